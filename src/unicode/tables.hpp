@@ -1,0 +1,94 @@
+// Per-version Unicode character data.
+//
+// Each built-in Unicode version has a namespace (u16, u17) with the same eight
+// lookups over constant tables that tools/unicode_tables generates from the
+// published data files, and a stateless bundle `Tables` naming them, so that
+// NFC and host normalisation are written once as templates over Tables.
+// Every lookup accepts any 32-bit value and answers with the property's
+// default outside its table; none allocates or throws.
+#pragma once
+
+#include <cstdint>
+
+namespace ravelin {
+
+enum class QuickCheck : std::uint8_t { Yes = 0, No = 1, Maybe = 2 };
+
+enum class IdnaStatus : std::uint8_t {
+  valid = 0,
+  ignored = 1,
+  mapped = 2,
+  deviation = 3,
+  disallowed = 4,
+  disallowed_STD3_valid = 5,
+  disallowed_STD3_mapped = 6,
+};
+
+// The numbering is fixed (AN before EN); the bidi rule tests bit masks of it.
+enum class BidiClass : std::uint8_t {
+  L = 0, R = 1, AL = 2, AN = 3, EN = 4, ES = 5, ET = 6, CS = 7, NSM = 8,
+  BN = 9, B = 10, S = 11, WS = 12, ON = 13, LRE = 14, LRO = 15, RLE = 16,
+  RLO = 17, PDF = 18, LRI = 19, RLI = 20, FSI = 21, PDI = 22,
+};
+
+enum class JoiningType : std::uint8_t {
+  Non_Joining = 0,
+  Join_Causing = 1,
+  Dual_Joining = 2,
+  Left_Joining = 3,
+  Right_Joining = 4,
+  Transparent = 5,
+};
+
+// The same declarations for every version namespace; the definitions are in
+// src/unicode/generated/.
+#define RAVELIN_UNICODE_TABLES_NAMESPACE(ns)                                          \
+  namespace ns {                                                                      \
+  extern const char UNICODE_VERSION[];                                                \
+  std::uint8_t combining_class(std::uint32_t cp) noexcept;                            \
+  bool is_combining_mark(std::uint32_t cp) noexcept;                                  \
+  const std::uint32_t* canonical_decomposition(std::uint32_t cp,                      \
+                                               std::uint32_t& length) noexcept;       \
+  std::uint32_t canonical_compose(std::uint32_t first, std::uint32_t second) noexcept; \
+  QuickCheck nfc_quick_check(std::uint32_t cp) noexcept;                              \
+  IdnaStatus idna_lookup(std::uint32_t cp, const std::uint32_t*& mapping,             \
+                         std::uint32_t& length) noexcept;                             \
+  BidiClass bidi_class(std::uint32_t cp) noexcept;                                    \
+  JoiningType joining_type(std::uint32_t cp) noexcept;                                \
+  struct Tables {                                                                     \
+    static std::uint8_t combining_class(std::uint32_t cp) noexcept {                  \
+      return ns::combining_class(cp);                                                 \
+    }                                                                                 \
+    static bool is_combining_mark(std::uint32_t cp) noexcept {                        \
+      return ns::is_combining_mark(cp);                                               \
+    }                                                                                 \
+    static const std::uint32_t* canonical_decomposition(std::uint32_t cp,             \
+                                                        std::uint32_t& length) noexcept { \
+      return ns::canonical_decomposition(cp, length);                                 \
+    }                                                                                 \
+    static std::uint32_t canonical_compose(std::uint32_t first,                       \
+                                           std::uint32_t second) noexcept {           \
+      return ns::canonical_compose(first, second);                                    \
+    }                                                                                 \
+    static QuickCheck nfc_quick_check(std::uint32_t cp) noexcept {                    \
+      return ns::nfc_quick_check(cp);                                                 \
+    }                                                                                 \
+    static IdnaStatus idna_lookup(std::uint32_t cp, const std::uint32_t*& mapping,    \
+                                  std::uint32_t& length) noexcept {                   \
+      return ns::idna_lookup(cp, mapping, length);                                    \
+    }                                                                                 \
+    static BidiClass bidi_class(std::uint32_t cp) noexcept {                          \
+      return ns::bidi_class(cp);                                                      \
+    }                                                                                 \
+    static JoiningType joining_type(std::uint32_t cp) noexcept {                      \
+      return ns::joining_type(cp);                                                    \
+    }                                                                                 \
+  };                                                                                  \
+  }
+
+RAVELIN_UNICODE_TABLES_NAMESPACE(u16)
+RAVELIN_UNICODE_TABLES_NAMESPACE(u17)
+
+#undef RAVELIN_UNICODE_TABLES_NAMESPACE
+
+}  // namespace ravelin

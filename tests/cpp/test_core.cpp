@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "core/errors.hpp"
+#include "core/utf8.hpp"
+#include "unicode/versions.hpp"
+
+using namespace ravelin;
+
+namespace {
+
+ErrorCode code_of_decoding(const std::string& bytes) {
+  try {
+    utf8_to_codepoints(bytes);
+  } catch (const RavelinError& e) {
+    return e.code();
+  }
+  ADD_FAILURE() << "no error for input of " << bytes.size() << " bytes";
+  return ErrorCode::backend_failure;
+}
+
+}  // namespace
+
+TEST(ErrorCodes, NamesAndMessagesOfEveryCode) {
+  struct Case {
+    int value;
+    const char* name;
+    const char* message;
+  };
+  const Case cases[] = {
+      {0, "invalid_punycode_digit", "Invalid punycode digit"},
+      {1, "invalid_utf8_sequence", "Invalid UTF-8 sequence"},
+      {2, "truncated_utf8_sequence", "Truncated UTF-8 sequence"},
+      {3, "invalid_utf8_continuation", "Invalid UTF-8 continuation byte"},
+      {4, "overlong_utf8_sequence", "Overlong UTF-8 sequence"},
+      {5, "invalid_utf8_code_point", "Invalid UTF-8 code point"},
+      {6, "invalid_unicode_code_point", "Invalid Unicode code point"},
+      {7, "empty_domain_label", "Domain label cannot be empty"},
+      {8, "invalid_punycode_label", "Invalid punycode label"},
+      {9, "punycode_overflow", "Punycode overflow"},
+      {10, "invalid_basic_code_point", "Invalid basic code point in punycode"},
+      {11, "truncated_punycode_input", "Truncated punycode input"},
+      {12, "decoded_code_point_out_of_range", "Decoded code point out of range"},
+      {13, "domain_empty", "Domain name cannot be empty"},
+      {14, "domain_too_long", "Domain name too long (max 253 characters)"},
+      {15, "domain_empty_label", "Domain contains empty label"},
+      {16, "domain_label_too_long", "Domain label too long (max 63 characters)"},
+      {17, "domain_label_hyphen", "Domain label cannot start or end with hyphen"},
+      {18, "ascii_domain_characters",
+       "ASCII domain labels may contain only letters, numbers and hyphens"},
+      {19, "looks_like_url",
+       "input looks like a URL, not a domain label; extract the host first "
+       "(e.g. siteparts::get_host())"},
+      {20, "encoded_label_too_long", "Encoded punycode label exceeds 63 characters"},
+      {21, "label_length_limit", "Domain label exceeds maximum supported length"},
+      {22, "backend_failure", "Backend failure"},
+  };
+  for (const Case& c : cases) {
+    const auto code = static_cast<ErrorCode>(c.value);
+    EXPECT_STREQ(error_code_name(code), c.name) << c.value;
+    try {
+      throw_error(code);
+      ADD_FAILURE() << "throw_error returned for " << c.value;
+    } catch (const std::exception& e) {  // a std::exception handler must see it
+      const auto* err = dynamic_cast<const RavelinError*>(&e);
+      ASSERT_NE(err, nullptr) << c.value;
+      EXPECT_EQ(err->code(), code);
+      EXPECT_STREQ(e.what(), c.message) << c.value;
+    }
+  }
+  EXPECT_STREQ(error_code_name(static_cast<ErrorCode>(23)), "unknown_error");
+  EXPECT_STREQ(error_code_name(static_cast<ErrorCode>(-1)), "unknown_error");
+}
+
+TEST(ErrorCodes, DetailChangesOnlyBackendFailure) {
+  const auto message_of = [](ErrorCode code, const std::string& detail) -> std::string {
+    try {
+      throw_error(code, detail);
+    } catch (const RavelinError& e) {
+      EXPECT_EQ(e.code(), code);
+      return e.what();
+    }
+    return "not thrown";
+  };
+  EXPECT_EQ(message_of(ErrorCode::domain_empty, "ignored"), "Domain name cannot be empty");
+  EXPECT_EQ(message_of(ErrorCode::backend_failure, ""), "Backend failure");
+  EXPECT_EQ(message_of(ErrorCode::backend_failure, "idn2 said no"), "idn2 said no");
+}
+
+TEST(ErrorCodes, OutOfRangeCodeIsALogicError) {
+  for (const int value : {23, -1}) {
+    try {
+      throw_error(static_cast<ErrorCode>(value));
+      ADD_FAILURE() << "no exception for " << value;
+    } catch (const RavelinError&) {
+      ADD_FAILURE() << "RavelinError for " << value;
+    } catch (const std::logic_error& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "ravelin: unhandled ErrorCode value " + std::to_string(value));
+    }
+  }
+}
+
+TEST(Utf8, ConvertsBothWays) {
+  struct Case {
+    std::string bytes;
+    CodePoints points;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {std::string("A\0", 2), {0x41, 0}},
+      {"\xC3\xA9", {0xE9}},
+      {"\xE2\x82\xAC", {0x20AC}},
+      {"\xF0\x9F\x98\x80", {0x1F600}},
+      {"\xF4\x8F\xBF\xBF", {0x10FFFF}},
+      {"a\xC3\xA9z", {0x61, 0xE9, 0x7A}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(utf8_to_codepoints(c.bytes), c.points) << c.bytes;
+    EXPECT_EQ(codepoints_to_utf8(c.points), c.bytes) << c.bytes;
+  }
+}
+
+TEST(Utf8, EachFailureKindAndWhichWins) {
+  struct Case {
+    std::string bytes;
+    ErrorCode code;
+  };
+  const Case cases[] = {
+      {"\x80", ErrorCode::invalid_utf8_sequence},
+      {"\xF8\x80\x80\x80", ErrorCode::invalid_utf8_sequence},
+      {"\xFF", ErrorCode::invalid_utf8_sequence},
+      {"\xC3", ErrorCode::truncated_utf8_sequence},
+      // Truncation wins even though 0x82 is a valid continuation byte.
+      {"\xE2\x82", ErrorCode::truncated_utf8_sequence},
+      // ... and over a bad continuation byte that is present.
+      {"\xE2\x41", ErrorCode::truncated_utf8_sequence},
+      {"\xC3\x28", ErrorCode::invalid_utf8_continuation},
+      {"\xE2\x41\x82", ErrorCode::invalid_utf8_continuation},
+      {"\xC0\x80", ErrorCode::overlong_utf8_sequence},
+      {"\xC1\xBF", ErrorCode::overlong_utf8_sequence},
+      {"\xE0\x80\x80", ErrorCode::overlong_utf8_sequence},
+      {"\xF0\x8F\xBF\xBF", ErrorCode::overlong_utf8_sequence},
+      {"\xED\xA0\x80", ErrorCode::invalid_utf8_code_point},
+      {"\xF4\x90\x80\x80", ErrorCode::invalid_utf8_code_point},
+      {"\xF5\x80\x80\x80", ErrorCode::invalid_utf8_code_point},
+      // Bad continuation is judged before the overlong test.
+      {std::string("\xC0\x00", 2), ErrorCode::invalid_utf8_continuation},
+      // The first failure in byte order decides.
+      {"\xC0\x80\xFF", ErrorCode::overlong_utf8_sequence},
+      {"ok\xFF\xC3", ErrorCode::invalid_utf8_sequence},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(code_of_decoding(c.bytes), c.code)
+        << "input bytes: " << ::testing::PrintToString(c.bytes);
+  }
+}
+
+TEST(Utf8, EncodingAcceptsSurrogatesButNotPastTheLastCodePoint) {
+  EXPECT_EQ(codepoints_to_utf8({0xD800}), "\xED\xA0\x80");
+  EXPECT_EQ(codepoints_to_utf8({0xDFFF}), "\xED\xBF\xBF");
+  try {
+    codepoints_to_utf8({0x41, 0x110000});
+    ADD_FAILURE() << "0x110000 encoded";
+  } catch (const RavelinError& e) {
+    EXPECT_EQ(e.code(), ErrorCode::invalid_unicode_code_point);
+  }
+}
+
+TEST(Utf8, HasNonAscii) {
+  EXPECT_FALSE(has_non_ascii(""));
+  EXPECT_FALSE(has_non_ascii(std::string("a\0\x7F", 3)));
+  EXPECT_TRUE(has_non_ascii("ab\x80"));
+  EXPECT_TRUE(has_non_ascii("\xC3\xA9"));
+}
+
+TEST(UnicodeVersions, Registry) {
+  ASSERT_EQ(unicode_version_count(), 2u);
+  EXPECT_EQ(unicode_version_at(0), UnicodeVersion::v16_0_0);
+  EXPECT_EQ(unicode_version_at(1), UnicodeVersion::v17_0_0);
+  EXPECT_STREQ(unicode_version_string(UnicodeVersion::v16_0_0), "16.0.0");
+  EXPECT_STREQ(unicode_version_string(UnicodeVersion::v17_0_0), "17.0.0");
+  EXPECT_STREQ(unicode_version_string(static_cast<UnicodeVersion>(2)), "");
+  EXPECT_STREQ(table_reported_version(UnicodeVersion::v16_0_0), "16.0.0");
+  EXPECT_STREQ(table_reported_version(UnicodeVersion::v17_0_0), "17.0.0");
+  EXPECT_STREQ(table_reported_version(static_cast<UnicodeVersion>(-1)), "");
+  EXPECT_EQ(default_unicode_version, UnicodeVersion::v17_0_0);
+
+  for (std::size_t i = 0; i < unicode_version_count(); ++i) {
+    UnicodeVersion v = UnicodeVersion::v16_0_0;
+    ASSERT_TRUE(unicode_version_from_string(unicode_version_string(unicode_version_at(i)), v));
+    EXPECT_EQ(v, unicode_version_at(i));
+  }
+  for (const char* text : {"16.0", "17", "17.0.0 ", " 17.0.0", "v17.0.0", "", "NA"}) {
+    auto v = static_cast<UnicodeVersion>(7);
+    EXPECT_FALSE(unicode_version_from_string(text, v)) << text;
+    EXPECT_EQ(static_cast<int>(v), 7) << "out changed for " << text;
+  }
+}
