@@ -1,0 +1,53 @@
+// Host normalisation: one host name, given as UTF-8, to its ASCII form.
+//
+// The host is mapped through the IDNA table of the chosen Unicode version
+// (always nontransitional: deviation characters stay), brought to NFC, cut
+// into labels at U+002E, and every label is checked (hyphens, STD3 ASCII,
+// joiners, code point status, and the bidi rule when the host holds
+// right-to-left text) before it is written back in ASCII, with Punycode and
+// the "xn--" prefix where it holds non-ASCII code points.
+//
+// A rejected host, whatever the cause (malformed UTF-8 included), gives the
+// one failed result: ok false and an empty value. Nothing but memory
+// exhaustion escapes as an exception.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/utf8.hpp"
+#include "unicode/versions.hpp"
+
+namespace ravelin {
+
+struct NormalizeOptions {
+  bool check_hyphens;
+  bool use_std3_ascii_rules;
+  bool verify_dns_length;
+  UnicodeVersion version;
+};
+
+struct NormalizeResult {
+  bool ok;
+  std::string value;
+};
+
+// One label while a host is processed.
+struct PreparedLabel {
+  CodePoints code_points;  // decoded form for an "xn--" label
+  bool was_ace = false;
+  std::string ace_text;  // the "xn--" text as it stood after mapping and NFC
+};
+
+// Dispatches on options.version; an unknown version fails every host.
+NormalizeResult host_normalize_one(const std::string& host, const NormalizeOptions& options);
+
+// The whole pipeline for one version's tables (u16::Tables or u17::Tables).
+template <class Tables>
+NormalizeResult host_normalize_with_tables(const std::string& host,
+                                           const NormalizeOptions& options);
+
+// Fills out from one piece of the normalised host; false fails the host.
+bool prepare_label(const CodePoints& piece, PreparedLabel& out);
+
+}  // namespace ravelin
