@@ -1,0 +1,102 @@
+// NFC, the canonical composition form, under one Unicode version's tables.
+//
+// nfc<Tables> is written once and compiled for u16::Tables and u17::Tables.
+// Text already in NFC, the usual case for host names, is confirmed by a quick
+// check in one pass and copied; anything else is decomposed in full, put into
+// canonical order and recomposed. Every input is accepted: code points that
+// no table knows (surrogates, unassigned values, values above U+10FFFF) are
+// starters that pass through unchanged. Only memory exhaustion can escape.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "core/utf8.hpp"
+#include "unicode/tables.hpp"
+
+namespace ravelin {
+
+template <class Tables>
+CodePoints nfc(const CodePoints& input);
+
+extern template CodePoints nfc<u16::Tables>(const CodePoints& input);
+extern template CodePoints nfc<u17::Tables>(const CodePoints& input);
+
+// The Hangul syllable that first and second compose to arithmetically (a
+// leading consonant with a vowel, or an LV syllable with a trailing
+// consonant), or 0 when they do not.
+std::uint32_t hangul_compose(std::uint32_t first, std::uint32_t second) noexcept;
+
+namespace nfc_detail {
+
+// Runs of non-starters up to this length are put in order by insertion, which
+// is fastest for the few marks real text carries; longer runs by a counting
+// sort over the 8-bit classes, so that no run costs more than linear time.
+constexpr std::size_t short_run = 32;
+
+// Sorts every maximal run of code points whose class is not 0 stably by class;
+// class-0 code points never move and nothing crosses them. This is exactly
+// what insertion of each mark behind the preceding marks of higher class
+// gives, without its quadratic cost on long runs. scratch is reused between
+// runs and only touched for runs longer than short_run.
+template <class ClassOf>
+void canonical_order(std::uint32_t* points, std::size_t size, ClassOf class_of,
+                     std::vector<std::uint32_t>& scratch) {
+  std::size_t i = 0;
+  while (i < size) {
+    std::uint8_t c = class_of(points[i]);
+    if (c == 0) {
+      ++i;
+      continue;
+    }
+    const std::size_t start = i;
+    std::uint8_t classes[short_run];
+    bool in_order = true;
+    std::uint8_t previous = 0;
+    while (true) {
+      if (i - start < short_run) classes[i - start] = c;
+      if (c < previous) in_order = false;
+      previous = c;
+      if (++i == size) break;
+      c = class_of(points[i]);
+      if (c == 0) break;
+    }
+    // points[i], when there is one, is a starter: the next scan skips it.
+    const std::size_t length = i - start;
+    if (in_order) continue;
+    std::uint32_t* run = points + start;
+    if (length <= short_run) {
+      for (std::size_t k = 1; k < length; ++k) {
+        const std::uint32_t x = run[k];
+        const std::uint8_t cx = classes[k];
+        std::size_t j = k;
+        while (j > 0 && classes[j - 1] > cx) {
+          run[j] = run[j - 1];
+          classes[j] = classes[j - 1];
+          --j;
+        }
+        run[j] = x;
+        classes[j] = cx;
+      }
+    } else {
+      std::size_t first_of_class[256] = {};
+      for (std::size_t k = 0; k < length; ++k) ++first_of_class[class_of(run[k])];
+      std::size_t total = 0;
+      for (std::size_t& slot : first_of_class) {
+        const std::size_t count = slot;
+        slot = total;
+        total += count;
+      }
+      scratch.resize(length);
+      for (std::size_t k = 0; k < length; ++k) {
+        scratch[first_of_class[class_of(run[k])]++] = run[k];
+      }
+      for (std::size_t k = 0; k < length; ++k) run[k] = scratch[k];
+    }
+  }
+}
+
+}  // namespace nfc_detail
+
+}  // namespace ravelin
