@@ -1,0 +1,538 @@
+#!/usr/bin/env python3
+"""Generates the per-version Unicode table units of ravelin.
+
+Reads the published data files of each built-in Unicode version and writes
+src/unicode/generated/unicode_<major>_<minor>_<update>.cpp, holding the packed
+tables, the eight lookups of src/unicode/tables.hpp and UNICODE_VERSION.
+README.md beside this script explains the packing and how to run it.
+"""
+
+import argparse
+import os
+import re
+import sys
+
+# The one place that names the built-in versions and their namespaces.
+VERSIONS = (("16.0.0", "u16"), ("17.0.0", "u17"))
+
+CODE_POINTS = 0x110000
+SHIFT_CANDIDATES = range(3, 11)
+HANGUL_FIRST, HANGUL_LAST = 0xAC00, 0xD7A3
+
+# Values of the enumerations in tables.hpp, by the names the data files use.
+QUICK_CHECK = {"Y": 0, "N": 1, "M": 2}
+IDNA_STATUS = ("valid", "ignored", "mapped", "deviation", "disallowed",
+               "disallowed_STD3_valid", "disallowed_STD3_mapped")
+BIDI_CLASS = ("L", "R", "AL", "AN", "EN", "ES", "ET", "CS", "NSM", "BN", "B", "S",
+              "WS", "ON", "LRE", "LRO", "RLE", "RLO", "PDF", "LRI", "RLI", "FSI", "PDI")
+JOINING_TYPE = {"U": "Non_Joining", "C": "Join_Causing", "D": "Dual_Joining",
+                "L": "Left_Joining", "R": "Right_Joining", "T": "Transparent"}
+JOINING_VALUE = {name: value for value, name in enumerate(
+    ("Non_Joining", "Join_Causing", "Dual_Joining", "Left_Joining", "Right_Joining",
+     "Transparent"))}
+
+# Byte sizes of the record types of src/unicode/table_layout.hpp (with padding).
+DECOMPOSITION_RECORD_BYTES = 4
+COMPOSITION_RECORD_BYTES = 4
+COMPOSITION_PAIR_BYTES = 8
+IDNA_RECORD_BYTES = 4
+MARK_RANGE_BYTES = 8
+JOINING_RANGE_BYTES = 12
+
+U16_MAX = 0xFFFF
+U8_MAX = 0xFF
+
+
+class GeneratorError(Exception):
+    pass
+
+
+# --------------------------------------------------------------------------
+# Reading the data files
+
+def data_lines(path):
+    """Yields (line number, fields) of every data line, comments removed."""
+    with open(path, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            line = line.split("#", 1)[0].strip()
+            if line:
+                yield number, [field.strip() for field in line.split(";")]
+
+
+def code_point_range(text):
+    first, _, last = text.partition("..")
+    return range(int(first, 16), int(last or first, 16) + 1)
+
+
+def check_version(path, version):
+    """Refuses a file whose header names another version than its folder."""
+    with open(path, encoding="utf-8") as f:
+        head = "".join(f.readline() for _ in range(12))
+    named = re.search(r"-(\d+\.\d+\.\d+)\.txt|Version: (\d+\.\d+\.\d+)", head)
+    if named is None:
+        raise GeneratorError(f"{path}: no version in the file header")
+    found = named.group(1) or named.group(2)
+    if found != version:
+        raise GeneratorError(f"{path}: header names version {found}, expected {version}")
+
+
+class UnicodeData:
+    """The properties of every code point of one version that the tables need."""
+
+    def __init__(self, folder, version):
+        path = lambda name: os.path.join(folder, name)
+        for name in ("DerivedNormalizationProps.txt", "PropList.txt",
+                     "DerivedCoreProperties.txt", "extracted/DerivedJoiningType.txt",
+                     "IdnaMappingTable.txt"):
+            check_version(path(name), version)
+
+        self.combining_class = [0] * CODE_POINTS
+        self.is_mark = [False] * CODE_POINTS
+        self.bidi = [None] * CODE_POINTS
+        self.decomposition = {}  # canonical mappings, one level
+        self._read_unicode_data(path("UnicodeData.txt"))
+
+        self.quick_check = [QUICK_CHECK["Y"]] * CODE_POINTS
+        self.composition_excluded = set()
+        for _, fields in data_lines(path("DerivedNormalizationProps.txt")):
+            if fields[1] == "NFC_QC":
+                for cp in code_point_range(fields[0]):
+                    self.quick_check[cp] = QUICK_CHECK[fields[2]]
+            elif fields[1] == "Full_Composition_Exclusion":
+                self.composition_excluded.update(code_point_range(fields[0]))
+
+        bidi_default_bn = set()
+        for _, fields in data_lines(path("PropList.txt")):
+            if fields[1] == "Noncharacter_Code_Point":
+                bidi_default_bn.update(code_point_range(fields[0]))
+        for _, fields in data_lines(path("DerivedCoreProperties.txt")):
+            if fields[1] == "Default_Ignorable_Code_Point":
+                bidi_default_bn.update(code_point_range(fields[0]))
+        bn, l = BIDI_CLASS.index("BN"), BIDI_CLASS.index("L")
+        for cp in range(CODE_POINTS):
+            if self.bidi[cp] is None:
+                self.bidi[cp] = bn if cp in bidi_default_bn else l
+
+        self.joining = [JOINING_VALUE["Non_Joining"]] * CODE_POINTS
+        for _, fields in data_lines(path("extracted/DerivedJoiningType.txt")):
+            value = JOINING_VALUE[JOINING_TYPE[fields[1]]]
+            for cp in code_point_range(fields[0]):
+                self.joining[cp] = value
+
+        disallowed = (IDNA_STATUS.index("disallowed"), ())
+        self.idna = [disallowed] * CODE_POINTS
+        for number, fields in data_lines(path("IdnaMappingTable.txt")):
+            if fields[1] not in IDNA_STATUS:
+                raise GeneratorError(f"IdnaMappingTable.txt:{number}: unknown status {fields[1]}")
+            status = IDNA_STATUS.index(fields[1])
+            mapping = ()
+            if fields[1] in ("mapped", "deviation", "disallowed_STD3_mapped") and len(fields) > 2:
+                mapping = tuple(int(cp, 16) for cp in fields[2].split())
+            for cp in code_point_range(fields[0]):
+                self.idna[cp] = (status, mapping)
+
+    def _read_unicode_data(self, path):
+        range_start = None
+        for number, fields in data_lines(path):
+            cp = int(fields[0], 16)
+            name = fields[1]
+            if name.endswith(", First>"):
+                range_start = cp
+                continue
+            code_points = [cp]
+            if name.endswith(", Last>"):
+                if range_start is None:
+                    raise GeneratorError(f"UnicodeData.txt:{number}: Last line without First")
+                code_points = range(range_start, cp + 1)
+                range_start = None
+            ccc = int(fields[3])
+            mark = fields[2] in ("Mn", "Mc", "Me")
+            bidi = BIDI_CLASS.index(fields[4])
+            for c in code_points:
+                self.combining_class[c] = ccc
+                self.is_mark[c] = mark
+                self.bidi[c] = bidi
+            if fields[5] and not fields[5].startswith("<"):
+                self.decomposition[cp] = tuple(int(c, 16) for c in fields[5].split())
+
+    def full_decomposition(self, cp):
+        mapping = self.decomposition.get(cp)
+        if mapping is None:
+            return (cp,)
+        return tuple(c for part in mapping for c in self.full_decomposition(part))
+
+
+# --------------------------------------------------------------------------
+# Packing
+
+class TwoStage:
+    """A two-stage table: bounds, shift, stage 1 and the distinct blocks."""
+
+    def __init__(self, values, default, stage2_bytes, stage2_max):
+        differing = [cp for cp, value in enumerate(values) if value != default]
+        if not differing:
+            raise GeneratorError("a table holds only its default")
+        if max(values) > stage2_max:
+            raise GeneratorError(f"a stage-2 value exceeds {stage2_max}")
+        self.lo, hi = differing[0], differing[-1]
+        self.stage2_bytes = stage2_bytes
+        best = None
+        # A strict comparison keeps the smaller shift on a tie.
+        for shift in SHIFT_CANDIDATES:
+            packed = self._pack(values, hi, shift)
+            if best is None or packed[0] < best[0]:
+                best = packed
+        self.size, self.shift, self.hi, self.stage1, self.stage2, self.stage1_bytes = best
+
+    def _pack(self, values, hi, shift):
+        block_size = 1 << shift
+        hi |= block_size - 1
+        numbers, stage1, stage2 = {}, [], []
+        for start in range(0, hi + 1, block_size):
+            block = tuple(values[start:start + block_size])
+            number = numbers.get(block)
+            if number is None:
+                number = numbers[block] = len(numbers)
+                stage2.extend(block)
+            stage1.append(number)
+        stage1_bytes = 1 if len(numbers) <= 256 else 2
+        if len(numbers) > U16_MAX + 1:
+            raise GeneratorError("more blocks than a 16-bit stage 1 can number")
+        size = len(stage1) * stage1_bytes + len(stage2) * self.stage2_bytes
+        return size, shift, hi, stage1, stage2, stage1_bytes
+
+    @property
+    def blocks(self):
+        return len(self.stage2) >> self.shift
+
+
+def merge_ranges(values, skip):
+    """Maximal runs of equal value as (start, end, value), leaving out `skip`."""
+    ranges = []
+    for cp, value in enumerate(values):
+        if value == skip:
+            continue
+        if ranges and ranges[-1][1] == cp - 1 and ranges[-1][2] == value:
+            ranges[-1][1] = cp
+        else:
+            ranges.append([cp, cp, value])
+    return ranges
+
+
+def check_records(what, records, payload_length):
+    if len(records) > U16_MAX:
+        raise GeneratorError(f"{what}: {len(records)} records do not fit 16-bit record numbers")
+    for offset, count in records:
+        if offset > U16_MAX or count > U8_MAX:
+            raise GeneratorError(f"{what}: offset {offset} or count {count} out of range")
+
+
+class Tables:
+    """Every table of one version, packed."""
+
+    def __init__(self, data):
+        self.combining_class = TwoStage(data.combining_class, 0, 1, U8_MAX)
+        self.quick_check = TwoStage(data.quick_check, QUICK_CHECK["Y"], 1, U8_MAX)
+        self.bidi = TwoStage(data.bidi, BIDI_CLASS.index("L"), 1, U8_MAX)
+        self.marks = [(start, end) for start, end, _ in merge_ranges(data.is_mark, False)]
+        self.joining = merge_ranges(data.joining, JOINING_VALUE["Non_Joining"])
+        self._pack_decompositions(data)
+        self._pack_compositions(data)
+        self._pack_idna(data)
+
+    def _pack_decompositions(self, data):
+        numbers = [0] * CODE_POINTS
+        self.decomposition_records, self.decomposition_payload = [], []
+        for cp in sorted(data.decomposition):
+            if HANGUL_FIRST <= cp <= HANGUL_LAST:
+                continue
+            full = data.full_decomposition(cp)
+            self.decomposition_records.append((len(self.decomposition_payload), len(full)))
+            self.decomposition_payload.extend(full)
+            numbers[cp] = len(self.decomposition_records)
+        check_records("decomposition", self.decomposition_records,
+                      len(self.decomposition_payload))
+        self.decomposition = TwoStage(numbers, 0, 2, U16_MAX)
+
+    def _pack_compositions(self, data):
+        pairs_of = {}
+        for cp, mapping in data.decomposition.items():
+            if (len(mapping) == 2 and cp not in data.composition_excluded
+                    and not HANGUL_FIRST <= cp <= HANGUL_LAST):
+                pairs_of.setdefault(mapping[0], []).append((mapping[1], cp))
+        numbers = [0] * CODE_POINTS
+        self.composition_records, self.composition_pairs = [], []
+        for first in sorted(pairs_of):
+            pairs = sorted(pairs_of[first])
+            self.composition_records.append((len(self.composition_pairs), len(pairs)))
+            self.composition_pairs.extend(pairs)
+            numbers[first] = len(self.composition_records)
+        check_records("composition", self.composition_records, len(self.composition_pairs))
+        seconds = [second for second, _ in self.composition_pairs]
+        self.second_lo, self.second_hi = min(seconds), max(seconds)
+        self.composition = TwoStage(numbers, 0, 2, U16_MAX)
+
+    def _pack_idna(self, data):
+        index_of, indexes = {}, []
+        for entry in data.idna:
+            index = index_of.get(entry)
+            if index is None:
+                index = index_of[entry] = len(index_of)
+            indexes.append(index)
+        self.idna_records, self.idna_payload = [], []
+        for status, mapping in index_of:  # dicts keep first-occurrence order
+            offset = len(self.idna_payload) if mapping else 0
+            self.idna_records.append((offset, status, len(mapping)))
+            self.idna_payload.extend(mapping)
+        if len(self.idna_records) > U16_MAX + 1:
+            raise GeneratorError(f"idna: {len(self.idna_records)} records exceed 16-bit indexes")
+        check_records("idna", [(offset, length) for offset, _, length in self.idna_records],
+                      len(self.idna_payload))
+        default = index_of[(IDNA_STATUS.index("disallowed"), ())]
+        self.idna = TwoStage(indexes, default, 2, U16_MAX)
+
+
+# --------------------------------------------------------------------------
+# Writing the unit
+
+def u(cp):
+    return f"U+{cp:04X}"
+
+
+def hexa(cp):
+    return f"0x{cp:04X}u"
+
+
+def wrap(items, indent="    ", width=100):
+    lines, line = [], indent
+    for item in items:
+        piece = item + ","
+        if len(line) + len(piece) + 1 > width and line.strip():
+            lines.append(line.rstrip())
+            line = indent
+        line += piece + " "
+    if line.strip():
+        lines.append(line.rstrip())
+    return "\n".join(lines)
+
+
+def c_type(width_bytes):
+    return "std::uint8_t" if width_bytes == 1 else "std::uint16_t"
+
+
+def outside(variable, lo, hi):
+    """The one-comparison test that variable lies outside lo .. hi."""
+    if lo == 0:
+        return f"{variable} > {hexa(hi)}"
+    return f"{variable} - {hexa(lo)} > {hexa(hi)} - {hexa(lo)}"
+
+
+def two_stage_arrays(name, table):
+    return (f"constexpr {c_type(table.stage1_bytes)} {name}_stage1[{len(table.stage1)}] = {{\n"
+            f"{wrap(str(v) for v in table.stage1)}\n}};\n"
+            f"constexpr {c_type(table.stage2_bytes)} {name}_stage2[{len(table.stage2)}] = {{\n"
+            f"{wrap(str(v) for v in table.stage2)}\n}};\n")
+
+
+def two_stage_summary(table):
+    return (f"two-stage, {u(table.lo)}..{u(table.hi)}, shift {table.shift}, "
+            f"{len(table.stage1)} x {8 * table.stage1_bytes}-bit stage 1, "
+            f"{table.blocks} blocks of {8 * table.stage2_bytes}-bit")
+
+
+def render(version, namespace, t):
+    dec, com, idna = t.decomposition, t.composition, t.idna
+    sizes = [
+        ("combining_class", t.combining_class.size, two_stage_summary(t.combining_class)),
+        ("is_combining_mark", len(t.marks) * MARK_RANGE_BYTES,
+         f"{len(t.marks)} ranges, {u(t.marks[0][0])}..{u(t.marks[-1][1])}"),
+        ("canonical_decomposition",
+         dec.size + len(t.decomposition_records) * DECOMPOSITION_RECORD_BYTES
+         + len(t.decomposition_payload) * 4,
+         f"{two_stage_summary(dec)}, {len(t.decomposition_records)} records, "
+         f"{len(t.decomposition_payload)} code points"),
+        ("canonical_compose",
+         com.size + len(t.composition_records) * COMPOSITION_RECORD_BYTES
+         + len(t.composition_pairs) * COMPOSITION_PAIR_BYTES,
+         f"{two_stage_summary(com)}, {len(t.composition_records)} records, "
+         f"{len(t.composition_pairs)} pairs"),
+        ("nfc_quick_check", t.quick_check.size, two_stage_summary(t.quick_check)),
+        ("idna_lookup",
+         idna.size + len(t.idna_records) * IDNA_RECORD_BYTES + len(t.idna_payload) * 4,
+         f"{two_stage_summary(idna)}, {len(t.idna_records)} records, "
+         f"{len(t.idna_payload)} code points"),
+        ("bidi_class", t.bidi.size, two_stage_summary(t.bidi)),
+        ("joining_type", len(t.joining) * JOINING_RANGE_BYTES,
+         f"{len(t.joining)} ranges, {u(t.joining[0][0])}..{u(t.joining[-1][1])}"),
+    ]
+    total = sum(size for _, size, _ in sizes)
+    banner = "\n".join(f"//   {name:<24}{size:>8,}  {summary}" for name, size, summary in sizes)
+
+    joining_names = {value: name for name, value in JOINING_VALUE.items()}
+    out = []
+    out.append(f"""\
+// Generated by tools/unicode_tables/generate.py from the Unicode {version} data
+// files UnicodeData.txt, DerivedNormalizationProps.txt, PropList.txt,
+// DerivedCoreProperties.txt, extracted/DerivedJoiningType.txt and
+// IdnaMappingTable.txt. DO NOT EDIT: regenerate as tools/unicode_tables/README.md
+// says.
+//
+// The data is derived from the Unicode Character Database and the IDNA mapping
+// table of UTS #46, (c) Unicode, Inc., used under the Unicode License
+// (https://www.unicode.org/terms_of_use.html).
+//
+// Tables, in bytes of read-only data:
+{banner}
+//   {"total":<24}{total:>8,}
+#include <cstdint>
+
+#include "unicode/table_layout.hpp"
+#include "unicode/tables.hpp"
+
+namespace ravelin {{
+namespace {namespace} {{
+namespace {{
+
+using table_layout::CompositionPair;
+using table_layout::CompositionRecord;
+using table_layout::DecompositionRecord;
+using table_layout::IdnaRecord;
+using table_layout::JoiningRange;
+using table_layout::MarkRange;
+using table_layout::find_range;
+using table_layout::two_stage;
+
+""")
+    out.append(two_stage_arrays("combining_class", t.combining_class))
+    out.append(f"\nconstexpr MarkRange mark_ranges[{len(t.marks)}] = {{\n")
+    out.append(wrap(f"{{{hexa(s)}, {hexa(e)}}}" for s, e in t.marks) + "\n};\n\n")
+
+    out.append(two_stage_arrays("decomposition", dec))
+    out.append(f"constexpr DecompositionRecord decomposition_records"
+               f"[{len(t.decomposition_records)}] = {{\n")
+    out.append(wrap(f"{{{o}, {n}}}" for o, n in t.decomposition_records) + "\n};\n")
+    out.append(f"constexpr std::uint32_t decomposition_payload"
+               f"[{len(t.decomposition_payload)}] = {{\n")
+    out.append(wrap(hexa(cp) for cp in t.decomposition_payload) + "\n};\n\n")
+
+    out.append(two_stage_arrays("composition", com))
+    out.append(f"constexpr CompositionRecord composition_records"
+               f"[{len(t.composition_records)}] = {{\n")
+    out.append(wrap(f"{{{o}, {n}}}" for o, n in t.composition_records) + "\n};\n")
+    out.append(f"constexpr CompositionPair composition_pairs[{len(t.composition_pairs)}] = {{\n")
+    out.append(wrap(f"{{{hexa(s)}, {hexa(c)}}}" for s, c in t.composition_pairs) + "\n};\n\n")
+
+    out.append(two_stage_arrays("quick_check", t.quick_check))
+    out.append("\n")
+
+    out.append(two_stage_arrays("idna", idna))
+    out.append(f"constexpr IdnaRecord idna_records[{len(t.idna_records)}] = {{\n")
+    out.append(wrap(f"{{{o}, IdnaStatus::{IDNA_STATUS[s]}, {n}}}"
+                    for o, s, n in t.idna_records) + "\n};\n")
+    out.append(f"constexpr std::uint32_t idna_payload[{len(t.idna_payload)}] = {{\n")
+    out.append(wrap(hexa(cp) for cp in t.idna_payload) + "\n};\n\n")
+
+    out.append(two_stage_arrays("bidi", t.bidi))
+    out.append(f"\nconstexpr JoiningRange joining_ranges[{len(t.joining)}] = {{\n")
+    out.append(wrap(f"{{{hexa(s)}, {hexa(e)}, JoiningType::{joining_names[v]}}}"
+                    for s, e, v in t.joining) + "\n};\n\n")
+
+    ccc, qc, bidi = t.combining_class, t.quick_check, t.bidi
+    out.append(f"""\
+}}  // namespace
+
+const char UNICODE_VERSION[] = "{version}";
+
+std::uint8_t combining_class(std::uint32_t cp) noexcept {{
+  if ({outside("cp", ccc.lo, ccc.hi)}) return 0;
+  return two_stage<{ccc.shift}>(combining_class_stage1, combining_class_stage2, cp);
+}}
+
+bool is_combining_mark(std::uint32_t cp) noexcept {{
+  if ({outside("cp", t.marks[0][0], t.marks[-1][1])}) return false;
+  return find_range(mark_ranges, {len(t.marks)}, cp) != nullptr;
+}}
+
+const std::uint32_t* canonical_decomposition(std::uint32_t cp, std::uint32_t& length) noexcept {{
+  length = 0;
+  if ({outside("cp", dec.lo, dec.hi)}) return nullptr;
+  const std::uint16_t number = two_stage<{dec.shift}>(decomposition_stage1, decomposition_stage2, cp);
+  if (number == 0) return nullptr;
+  const DecompositionRecord& record = decomposition_records[number - 1];
+  length = record.length;
+  return &decomposition_payload[record.offset];
+}}
+
+std::uint32_t canonical_compose(std::uint32_t first, std::uint32_t second) noexcept {{
+  if ({outside("second", t.second_lo, t.second_hi)}) return 0;
+  if ({outside("first", com.lo, com.hi)}) return 0;
+  const std::uint16_t number = two_stage<{com.shift}>(composition_stage1, composition_stage2, first);
+  if (number == 0) return 0;
+  const CompositionRecord& record = composition_records[number - 1];
+  const CompositionPair* pair = &composition_pairs[record.offset];
+  for (const CompositionPair* const end = pair + record.count; pair != end; ++pair) {{
+    if (second == pair->second) return pair->composite;
+    if (second < pair->second) break;
+  }}
+  return 0;
+}}
+
+QuickCheck nfc_quick_check(std::uint32_t cp) noexcept {{
+  if ({outside("cp", qc.lo, qc.hi)}) return QuickCheck::Yes;
+  return static_cast<QuickCheck>(two_stage<{qc.shift}>(quick_check_stage1, quick_check_stage2, cp));
+}}
+
+IdnaStatus idna_lookup(std::uint32_t cp, const std::uint32_t*& mapping,
+                       std::uint32_t& length) noexcept {{
+  if ({outside("cp", idna.lo, idna.hi)}) {{
+    mapping = nullptr;
+    length = 0;
+    return IdnaStatus::disallowed;
+  }}
+  const IdnaRecord& record = idna_records[two_stage<{idna.shift}>(idna_stage1, idna_stage2, cp)];
+  length = record.length;
+  mapping = record.length != 0 ? &idna_payload[record.offset] : nullptr;
+  return record.status;
+}}
+
+BidiClass bidi_class(std::uint32_t cp) noexcept {{
+  if ({outside("cp", bidi.lo, bidi.hi)}) return BidiClass::L;
+  return static_cast<BidiClass>(two_stage<{bidi.shift}>(bidi_stage1, bidi_stage2, cp));
+}}
+
+JoiningType joining_type(std::uint32_t cp) noexcept {{
+  if ({outside("cp", t.joining[0][0], t.joining[-1][1])}) return JoiningType::Non_Joining;
+  const JoiningRange* range = find_range(joining_ranges, {len(t.joining)}, cp);
+  return range != nullptr ? range->type : JoiningType::Non_Joining;
+}}
+
+}}  // namespace {namespace}
+}}  // namespace ravelin
+""")
+    return "".join(out), sizes, total
+
+
+def main(argv):
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("data", help="folder with one subfolder of data files per version")
+    parser.add_argument("--out", default=os.path.join(here, "..", "..", "src", "unicode",
+                                                      "generated"),
+                        help="folder to write the units to (default: src/unicode/generated)")
+    args = parser.parse_args(argv)
+    try:
+        for version, namespace in VERSIONS:
+            tables = Tables(UnicodeData(os.path.join(args.data, version), version))
+            text, sizes, total = render(version, namespace, tables)
+            name = "unicode_" + version.replace(".", "_") + ".cpp"
+            with open(os.path.join(args.out, name), "w", encoding="utf-8", newline="\n") as f:
+                f.write(text)
+            print(f"{name}: {total:,} bytes")
+    except (GeneratorError, OSError) as error:
+        print(f"generate.py: {error}", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
