@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/utf8.hpp"
+#include "unicode/tables.hpp"
 #include "unicode/versions.hpp"
 
 namespace ravelin {
@@ -47,7 +48,36 @@ template <class Tables>
 NormalizeResult host_normalize_with_tables(const std::string& host,
                                            const NormalizeOptions& options);
 
-// Fills out from one piece of the normalised host; false fails the host.
-bool prepare_label(const CodePoints& piece, PreparedLabel& out);
+extern template NormalizeResult host_normalize_with_tables<u16::Tables>(
+    const std::string& host, const NormalizeOptions& options);
+extern template NormalizeResult host_normalize_with_tables<u17::Tables>(
+    const std::string& host, const NormalizeOptions& options);
+
+// Fills out from one piece of the normalised host (an "xn--" piece is decoded);
+// false fails the host. The piece is taken by value so that a plain label
+// moves into out without a copy.
+bool prepare_label(CodePoints piece, PreparedLabel& out);
+
+namespace host_detail {
+
+// Answers a host that is ASCII and already normal (letters, digits, '-' and
+// '.', no "xn--" label, no empty label, none of the hyphen or length rules that
+// the options turn on broken) in one pass, with the result as the only
+// allocation. Upper-case letters are lowered, as mapping would. False means
+// "not such a host": the full pipeline decides, failures included.
+bool ascii_fast_path(const std::string& host, const NormalizeOptions& options,
+                     NormalizeResult& result);
+
+// The pipeline without the fast path, so tests can hold the two to the same
+// answers.
+template <class Tables>
+NormalizeResult host_normalize_general(const std::string& host, const NormalizeOptions& options);
+
+extern template NormalizeResult host_normalize_general<u16::Tables>(
+    const std::string& host, const NormalizeOptions& options);
+extern template NormalizeResult host_normalize_general<u17::Tables>(
+    const std::string& host, const NormalizeOptions& options);
+
+}  // namespace host_detail
 
 }  // namespace ravelin

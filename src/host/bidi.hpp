@@ -1,0 +1,86 @@
+// The bidi rule for host names that hold right-to-left text: conditions 1 to
+// 6 of RFC 5893 section 2, applied to every label of such a host, pure ASCII
+// labels included.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "core/utf8.hpp"
+#include "host/normalize.hpp"
+#include "unicode/tables.hpp"
+
+namespace ravelin {
+
+namespace bidi_detail {
+
+// 0 for a value past the mask, so that no class outside the enumeration is
+// ever allowed.
+constexpr std::uint32_t bit(BidiClass c) {
+  return static_cast<unsigned>(c) < 32 ? 1u << static_cast<unsigned>(c) : 0u;
+}
+
+constexpr std::uint32_t right_to_left_markers =
+    bit(BidiClass::R) | bit(BidiClass::AL) | bit(BidiClass::AN);
+
+constexpr std::uint32_t allowed_in_ltr =
+    bit(BidiClass::L) | bit(BidiClass::EN) | bit(BidiClass::ES) | bit(BidiClass::ET) |
+    bit(BidiClass::CS) | bit(BidiClass::NSM) | bit(BidiClass::BN) | bit(BidiClass::ON);
+
+constexpr std::uint32_t allowed_in_rtl =
+    bit(BidiClass::R) | bit(BidiClass::AL) | bit(BidiClass::AN) | bit(BidiClass::EN) |
+    bit(BidiClass::ES) | bit(BidiClass::ET) | bit(BidiClass::CS) | bit(BidiClass::NSM) |
+    bit(BidiClass::BN) | bit(BidiClass::ON);
+
+constexpr std::uint32_t ltr_endings = bit(BidiClass::L) | bit(BidiClass::EN);
+constexpr std::uint32_t rtl_endings =
+    bit(BidiClass::R) | bit(BidiClass::AL) | bit(BidiClass::AN) | bit(BidiClass::EN);
+
+static_assert(allowed_in_ltr == 0x23F1, "left-to-right set");
+
+}  // namespace bidi_detail
+
+// True when any code point of any label (decoded form for "xn--" labels) is
+// R, AL or AN: then every label of the host must satisfy the rule.
+template <class Tables>
+bool is_bidi_domain_name(const std::vector<PreparedLabel>& labels) {
+  for (const PreparedLabel& label : labels) {
+    for (const std::uint32_t cp : label.code_points) {
+      if (bidi_detail::bit(Tables::bidi_class(cp)) & bidi_detail::right_to_left_markers) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+template <class Tables>
+bool check_bidi_label(const CodePoints& c) {
+  using namespace bidi_detail;
+  if (c.empty()) return false;
+  const BidiClass first = Tables::bidi_class(c[0]);
+  bool rtl;
+  if (first == BidiClass::R || first == BidiClass::AL) {
+    rtl = true;
+  } else if (first == BidiClass::L) {
+    rtl = false;
+  } else {
+    return false;
+  }
+  const std::uint32_t allowed = rtl ? allowed_in_rtl : allowed_in_ltr;
+  bool seen_en = false;
+  bool seen_an = false;
+  BidiClass last = first;
+  for (const std::uint32_t cp : c) {
+    const BidiClass cls = Tables::bidi_class(cp);
+    if (!(bit(cls) & allowed)) return false;
+    if (cls == BidiClass::EN) seen_en = true;
+    if (cls == BidiClass::AN) seen_an = true;
+    if (cls != BidiClass::NSM) last = cls;
+  }
+  if (rtl && seen_en && seen_an) return false;
+  return (bit(last) & (rtl ? rtl_endings : ltr_endings)) != 0;
+}
+
+}  // namespace ravelin

@@ -1,0 +1,90 @@
+// Validity checks on one prepared label of a host: NFC form of decoded
+// "xn--" labels, no leading combining mark, the hyphen rules, the status of
+// decoded code points, the STD3 ASCII rule and the joiner (CONTEXTJ) rules of
+// U+200C and U+200D. The checks answer only pass or fail; the host
+// normalisation pipeline turns a failure into its one failed result.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/utf8.hpp"
+#include "host/normalize.hpp"
+#include "unicode/nfc.hpp"
+#include "unicode/tables.hpp"
+
+namespace ravelin {
+
+constexpr std::uint32_t zero_width_non_joiner = 0x200C;
+constexpr std::uint32_t zero_width_joiner = 0x200D;
+
+// A joiner passes after a virama; otherwise U+200D fails, and U+200C needs
+// (L|D) T* before it and T* (R|D) after it in joining types. Every context
+// walk stops at the first non-transparent code point, and joiners themselves
+// are not transparent, so the walks stay linear in the label's length.
+template <class Tables>
+bool check_joiners(const CodePoints& c) {
+  const std::size_t n = c.size();
+  if (n == 0) return true;
+  if (c[0] == zero_width_non_joiner || c[0] == zero_width_joiner) return false;
+  for (std::size_t i = 1; i < n; ++i) {
+    if (c[i] != zero_width_non_joiner && c[i] != zero_width_joiner) continue;
+    if (Tables::combining_class(c[i - 1]) == 9) continue;
+    if (c[i] == zero_width_joiner) return false;
+
+    bool left = false;
+    for (std::size_t j = i; j-- > 0;) {
+      const JoiningType type = Tables::joining_type(c[j]);
+      if (type == JoiningType::Transparent) continue;
+      left = type == JoiningType::Dual_Joining || type == JoiningType::Left_Joining;
+      break;
+    }
+    if (!left) return false;
+
+    bool right = false;
+    for (std::size_t j = i + 1; j < n; ++j) {
+      const JoiningType type = Tables::joining_type(c[j]);
+      if (type == JoiningType::Transparent) continue;
+      right = type == JoiningType::Dual_Joining || type == JoiningType::Right_Joining;
+      break;
+    }
+    if (!right) return false;
+  }
+  return true;
+}
+
+template <class Tables>
+bool check_label(const PreparedLabel& label, const NormalizeOptions& options) {
+  const CodePoints& c = label.code_points;
+  if (c.empty()) return false;
+
+  // Labels that did not arrive as "xn--" were normalised with the whole host.
+  if (label.was_ace && nfc<Tables>(c) != c) return false;
+
+  if (Tables::is_combining_mark(c[0])) return false;
+
+  if (options.check_hyphens) {
+    const std::size_t n = c.size();
+    if (c[0] == '-' || c[n - 1] == '-') return false;
+    if (n >= 4 && c[2] == '-' && c[3] == '-') return false;
+  }
+
+  for (const std::uint32_t cp : c) {
+    if (cp > 0x7F) {
+      // Only decoded labels need this: mapping already judged the others.
+      if (!label.was_ace) continue;
+      const std::uint32_t* mapping = nullptr;
+      std::uint32_t length = 0;
+      const IdnaStatus status = Tables::idna_lookup(cp, mapping, length);
+      if (status != IdnaStatus::valid && status != IdnaStatus::deviation) return false;
+    } else if (options.use_std3_ascii_rules) {
+      const bool allowed =
+          (cp >= 'a' && cp <= 'z') || (cp >= '0' && cp <= '9') || cp == '-';
+      if (!allowed) return false;
+    }
+  }
+
+  return check_joiners<Tables>(c);
+}
+
+}  // namespace ravelin
