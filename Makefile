@@ -1,0 +1,45 @@
+# Developer commands; see README.md. Everything runs from the repository root.
+SHELL := /bin/bash
+R ?= R
+RSCRIPT ?= Rscript
+JOBS ?= 2
+BUILD ?= build
+RLIB := $(BUILD)/rlib
+UNICODE_DATA ?= $(abspath ../shared/unicode)
+
+.PHONY: test cpp-test r-test check demo deps deps-check tables docs bench clean
+
+test: deps
+	@bash tools/dev/run_tests.sh "$(BUILD)" "$(UNICODE_DATA)" "$(JOBS)"
+
+cpp-test: deps
+	@bash tools/dev/run_tests.sh "$(BUILD)" "$(UNICODE_DATA)" "$(JOBS)" cpp
+
+r-test: deps
+	@bash tools/dev/run_tests.sh "$(BUILD)" "$(UNICODE_DATA)" "$(JOBS)" r
+
+check: deps deps-check
+	@bash tools/dev/run_check.sh "$(BUILD)"
+
+demo: deps
+	@mkdir -p $(RLIB)
+	$(R) CMD INSTALL --no-test-load --library=$(RLIB) . > $(BUILD)/demo-install.log 2>&1 || { cat $(BUILD)/demo-install.log; exit 1; }
+	R_LIBS=$(abspath $(RLIB)) $(RSCRIPT) demo/hosts.R
+
+deps:
+	@bash tools/dev/install_deps.sh test
+
+deps-check:
+	@bash tools/dev/install_deps.sh check
+
+# Regenerates the committed Unicode table units from the published data files.
+tables:
+	python3 tools/unicode_tables/generate.py --data "$(UNICODE_DATA)" --out src/unicode/generated
+
+# Regenerates the Rcpp registration code and the roxygen2 documentation.
+docs:
+	$(RSCRIPT) -e 'Rcpp::compileAttributes(".")' -e 'roxygen2::roxygenise(".")'
+
+clean:
+	rm -rf $(BUILD) ravelin_*.tar.gz ravelin.Rcheck
+	find src -name '*.o' -delete; rm -f src/*.so

@@ -1,0 +1,45 @@
+#' Encode and decode domain names with Punycode
+#'
+#' `puny_encode()` converts each domain name to its ASCII-compatible form:
+#' every label holding non-ASCII characters becomes `xn--` followed by its
+#' Punycode (RFC 3492) form, and ASCII labels are kept as they are.
+#' `puny_decode()` does the reverse for labels that start with `xn--`.
+#' Neither function lower-cases, maps or normalises: for the full processing
+#' that browsers apply to a host (case mapping, NFC, IDNA rules), use
+#' [host_normalize()].
+#'
+#' Input that looks like a URL (it contains `/`, `?`, `#` or `@`, or starts
+#' with a scheme or ends with a port, as in `https:` or `example.com:8080`) is
+#' refused: extract the host first.
+#'
+#' @param domains A character vector of domain names. Factors are converted
+#'   to character; strings in any declared encoding are translated to UTF-8.
+#' @param strict If `FALSE` (the default), a name that cannot be converted
+#'   gives `NA`. If `TRUE`, labels must also follow the DNS letter, digit and
+#'   hyphen rules and `xn--` labels must be in canonical form, and the first
+#'   failing name stops with an error whose message starts with
+#'   "Error encoding domain" (or "Error decoding domain").
+#' @return A character vector of the same length as `domains`, with its names,
+#'   marked as UTF-8 where it holds non-ASCII text. `NA` stays `NA`.
+#' @seealso [validate_domain()] to learn why a name fails.
+#' @export
+#' @examples
+#' puny_encode(c("bücher.de", "example.com", "日本語.jp", NA))
+#' puny_decode(c("xn--bcher-kva.de", "xn--wgv71a119e.jp"))
+#'
+#' # A failure gives NA, or an error with strict = TRUE
+#' puny_encode(c("ok.example", "https://bücher.de/path"))
+#' try(puny_encode("https://bücher.de/path", strict = TRUE))
+puny_encode <- function(domains, strict = FALSE) {
+  domains <- as_utf8_text(domains, "domains")
+  check_flag(strict, "strict")
+  keep_names(puny_encode_cpp(domains, strict), domains)
+}
+
+#' @rdname puny_encode
+#' @export
+puny_decode <- function(domains, strict = FALSE) {
+  domains <- as_utf8_text(domains, "domains")
+  check_flag(strict, "strict")
+  keep_names(puny_decode_cpp(domains, strict), domains)
+}

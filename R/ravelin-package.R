@@ -1,0 +1,27 @@
+#' ravelin: internationalised domain names for R
+#'
+#' ravelin processes internationalised domain names in bulk, with its own
+#' compiled Unicode data:
+#' \itemize{
+#'   \item [host_normalize()]: the host normalisation that browsers apply
+#'     (UTS #46 mapping, NFC, hyphen, STD3, joiner and bidi rules), giving the
+#'     ASCII form of each host, under Unicode 16.0.0 or 17.0.0;
+#'   \item [puny_encode()] and [puny_decode()]: whole domain names to and from
+#'     their `xn--` Punycode form;
+#'   \item [validate_domain()]: label-by-label validation with a message and a
+#'     stable error code for each failure;
+#'   \item [unicode_versions()], [normalization_unicode_version()],
+#'     [backend_info()] and [compare_backends()]: what is built in.
+#' }
+#' Every function takes a character vector, processes each element on its
+#' own, keeps names, turns `NA` into `NA`, and returns strings marked as UTF-8
+#' where they hold non-ASCII text.
+#'
+#' The Unicode data tables are derived from the Unicode Character Database and
+#' the IDNA mapping table, copyright Unicode, Inc., under the Unicode licence:
+#' see the file `COPYRIGHTS` installed with the package.
+#'
+#' @keywords internal
+#' @useDynLib ravelin, .registration = TRUE
+#' @importFrom Rcpp sourceCpp
+"_PACKAGE"

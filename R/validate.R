@@ -1,0 +1,53 @@
+#' Validate domain names label by label
+#'
+#' Checks each domain name against the DNS and IDNA label rules without
+#' converting it, and reports why a name fails with a message and a stable
+#' error code that can be filtered on.
+#'
+#' A name is split at full stops; one trailing full stop is allowed. The rules,
+#' in the order they are checked:
+#' \itemize{
+#'   \item always: the name is not empty and has no empty label; no label is
+#'     longer than 1024 bytes; `xn--` labels decode as Punycode; non-ASCII
+#'     labels are valid UTF-8;
+#'   \item with `strict = TRUE`: the whole name has at most 253 bytes and each
+#'     ASCII label at most 63; no label starts or ends with a hyphen; ASCII
+#'     characters are letters, digits and hyphens only; an `xn--` label is
+#'     exactly the Punycode form of its decoded text; the ASCII form of a
+#'     non-ASCII label has at most 63 bytes after its `xn--` prefix.
+#' }
+#' Validation neither lower-cases nor maps: use [host_normalize()] for that.
+#'
+#' @param domains A character vector of domain names. Factors are converted
+#'   to character; strings in any declared encoding are translated to UTF-8.
+#' @param strict Apply the DNS rules as well as the structural ones (the
+#'   default). With `FALSE`, names such as `a_b.example` and `-a.example`
+#'   pass.
+#' @return A data frame with one row per element of `domains` and the columns
+#'   \describe{
+#'     \item{domain}{the input, with its names;}
+#'     \item{valid}{`TRUE` or `FALSE`, never `NA`;}
+#'     \item{error}{the reason a name fails, `NA` where valid;}
+#'     \item{error_code}{a stable code for the reason, such as
+#'       `"domain_label_hyphen"` or `"invalid_punycode_label"`; `NA` where
+#'       valid. A missing input gives `"domain_na"`.}
+#'   }
+#' @export
+#' @examples
+#' validate_domain(c("example.com", "-bad.example", "a_b.example", "xn--bcher-KVA.de", "", NA))
+#' validate_domain("a_b.example", strict = FALSE)
+validate_domain <- function(domains, strict = TRUE) {
+  domains <- as_utf8_text(domains, "domains")
+  check_flag(strict, "strict")
+  res <- validate_domain_cpp(domains, strict)
+  first_or_na <- function(x) if (length(x)) x else NA_character_
+  out <- data.frame(
+    domain = unname(domains),
+    valid = res$valid,
+    error = vapply(res$errors, first_or_na, character(1), USE.NAMES = FALSE),
+    error_code = vapply(res$error_codes, first_or_na, character(1), USE.NAMES = FALSE),
+    stringsAsFactors = FALSE
+  )
+  out$domain <- domains
+  out
+}

@@ -1,0 +1,194 @@
+// The eight routines R calls through .Call: thin adapters that convert, loop
+// and call the core. Each routine's missing-value, error and result-shape
+// policy is part of its contract with the R functions in R/.
+#include <Rcpp.h>
+
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+#include "core/errors.hpp"
+#include "domain/domain.hpp"
+#include "domain/service.hpp"
+#include "domain/url_input.hpp"
+#include "host/normalize.hpp"
+#include "punycode/backend.hpp"
+#include "r_text.h"
+#include "unicode/versions.hpp"
+
+using namespace ravelin;
+using ravelin_r::element_bytes;
+using ravelin_r::make_utf8;
+
+namespace {
+
+using ServiceOperation = std::string (PunycodeService::*)(const std::string&) const;
+
+Rcpp::CharacterVector convert_domains(const Rcpp::CharacterVector& domains, bool strict,
+                                      ServiceOperation operation, const char* failure) {
+  const PunycodeService service(strict, false);
+  const R_xlen_t n = domains.size();
+  Rcpp::CharacterVector result(n);
+  for (R_xlen_t i = 0; i < n; ++i) {
+    SEXP element = STRING_ELT(domains, i);
+    if (element == NA_STRING) {
+      SET_STRING_ELT(result, i, NA_STRING);
+      continue;
+    }
+    try {
+      const std::string text = element_bytes(element);
+      if (looks_like_url_input(text)) throw_error(ErrorCode::looks_like_url);
+      SET_STRING_ELT(result, i, make_utf8((service.*operation)(text)));
+    } catch (const std::exception& e) {
+      if (strict) Rcpp::stop("%s: %s", failure, e.what());
+      SET_STRING_ELT(result, i, NA_STRING);
+    }
+  }
+  return result;
+}
+
+std::string apply_comparison_mode(const PunycodeService& service, const std::string& mode,
+                                  const std::string& domain) {
+  try {
+    if (mode == "encode_domain") return service.encode_domain(domain);
+    if (mode == "decode_domain") return service.decode_domain(domain);
+    throw std::invalid_argument("Unknown backend comparison mode");
+  } catch (const std::exception& e) {
+    return std::string("__ERROR__: ") + e.what();
+  }
+}
+
+}  // namespace
+
+// [[Rcpp::export]]
+Rcpp::CharacterVector puny_encode_cpp(Rcpp::CharacterVector domains, bool strict) {
+  return convert_domains(domains, strict, &PunycodeService::encode_domain,
+                         "Error encoding domain");
+}
+
+// [[Rcpp::export]]
+Rcpp::CharacterVector puny_decode_cpp(Rcpp::CharacterVector domains, bool strict) {
+  return convert_domains(domains, strict, &PunycodeService::decode_domain,
+                         "Error decoding domain");
+}
+
+// [[Rcpp::export]]
+Rcpp::List validate_domain_cpp(Rcpp::CharacterVector domains, bool strict) {
+  const R_xlen_t n = domains.size();
+  Rcpp::LogicalVector valid(n, false);
+  Rcpp::List errors(n);
+  Rcpp::List error_codes(n);
+  const LabelBackend backend = select_label_backend(BackendPreference::automatic);
+  for (R_xlen_t i = 0; i < n; ++i) {
+    SEXP element = STRING_ELT(domains, i);
+    if (element == NA_STRING) {
+      SET_VECTOR_ELT(errors, i, ravelin_r::native_vector("Domain is NA"));
+      SET_VECTOR_ELT(error_codes, i, ravelin_r::native_vector("domain_na"));
+      continue;
+    }
+    const char* code_name = nullptr;
+    std::string what;
+    try {
+      validate_and_parse_domain(element_bytes(element), backend, strict, true,
+                                DomainTransform::none);
+    } catch (const RavelinError& e) {
+      what = e.what();
+      code_name = error_code_name(e.code());
+    } catch (const std::exception& e) {
+      what = e.what();
+      code_name = "unknown_error";
+    }
+    if (code_name == nullptr) {
+      valid[i] = true;
+      SET_VECTOR_ELT(errors, i, Rf_allocVector(STRSXP, 0));
+      SET_VECTOR_ELT(error_codes, i, Rf_allocVector(STRSXP, 0));
+    } else {
+      SET_VECTOR_ELT(errors, i, ravelin_r::native_vector(what.c_str()));
+      SET_VECTOR_ELT(error_codes, i, ravelin_r::native_vector(code_name));
+    }
+  }
+  return Rcpp::List::create(Rcpp::Named("domains") = domains, Rcpp::Named("valid") = valid,
+                            Rcpp::Named("errors") = errors,
+                            Rcpp::Named("error_codes") = error_codes);
+}
+
+// [[Rcpp::export]]
+Rcpp::List backend_info_cpp() {
+  const LabelBackend backend = select_label_backend(BackendPreference::automatic);
+  return Rcpp::List::create(Rcpp::Named("automatic") = Rcpp::CharacterVector(backend.name),
+                            Rcpp::Named("has_libidn2") =
+                                Rcpp::LogicalVector(1, libidn2_backend_available()));
+}
+
+// [[Rcpp::export]]
+Rcpp::List compare_backends_cpp(Rcpp::CharacterVector domains, std::string mode, bool strict) {
+  const R_xlen_t n = domains.size();
+  Rcpp::CharacterVector fallback(n);
+  Rcpp::CharacterVector libidn2(n);
+  const bool available = libidn2_backend_available();
+  const PunycodeService fallback_service(strict, select_label_backend(BackendPreference::fallback),
+                                         false);
+  const PunycodeService libidn2_service(strict, select_label_backend(BackendPreference::libidn2),
+                                        false);
+  for (R_xlen_t i = 0; i < n; ++i) {
+    SEXP element = STRING_ELT(domains, i);
+    if (element == NA_STRING) {
+      SET_STRING_ELT(fallback, i, NA_STRING);
+      SET_STRING_ELT(libidn2, i, NA_STRING);
+      continue;
+    }
+    const std::string text = element_bytes(element);
+    SET_STRING_ELT(fallback, i, make_utf8(apply_comparison_mode(fallback_service, mode, text)));
+    SET_STRING_ELT(libidn2, i,
+                   available ? make_utf8(apply_comparison_mode(libidn2_service, mode, text))
+                             : NA_STRING);
+  }
+  return Rcpp::List::create(Rcpp::Named("available") = Rcpp::LogicalVector(1, available),
+                            Rcpp::Named("fallback") = fallback,
+                            Rcpp::Named("libidn2") = libidn2);
+}
+
+// [[Rcpp::export]]
+Rcpp::CharacterVector host_normalize_cpp(Rcpp::CharacterVector hosts, std::string unicode_version,
+                                         bool check_hyphens, bool use_std3_ascii_rules,
+                                         bool verify_dns_length) {
+  const R_xlen_t n = hosts.size();
+  Rcpp::CharacterVector result(n);
+  NormalizeOptions options{check_hyphens, use_std3_ascii_rules, verify_dns_length,
+                           default_unicode_version};
+  if (!unicode_version_from_string(unicode_version.c_str(), options.version)) {
+    Rcpp::stop("Unsupported Unicode version: " + unicode_version);
+  }
+  for (R_xlen_t i = 0; i < n; ++i) {
+    SEXP element = STRING_ELT(hosts, i);
+    if (element == NA_STRING) {
+      SET_STRING_ELT(result, i, NA_STRING);
+      continue;
+    }
+    const NormalizeResult normalized = host_normalize_one(element_bytes(element), options);
+    SET_STRING_ELT(result, i, normalized.ok ? make_utf8(normalized.value) : NA_STRING);
+  }
+  SEXP names = Rf_getAttrib(hosts, R_NamesSymbol);
+  if (names != R_NilValue) Rf_setAttrib(result, R_NamesSymbol, names);
+  return result;
+}
+
+// [[Rcpp::export]]
+std::string normalization_unicode_version_cpp() {
+  return unicode_version_string(default_unicode_version);
+}
+
+// [[Rcpp::export]]
+Rcpp::List unicode_versions_cpp() {
+  const std::size_t n = unicode_version_count();
+  Rcpp::CharacterVector version(n);
+  Rcpp::CharacterVector reported(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const UnicodeVersion v = unicode_version_at(i);
+    SET_STRING_ELT(version, i, Rf_mkChar(unicode_version_string(v)));
+    SET_STRING_ELT(reported, i, Rf_mkChar(table_reported_version(v)));
+  }
+  return Rcpp::List::create(
+      Rcpp::Named("version") = version, Rcpp::Named("reported") = reported,
+      Rcpp::Named("default") = Rcpp::CharacterVector(unicode_version_string(default_unicode_version)));
+}

@@ -1,0 +1,4 @@
+library(testthat)
+library(ravelin)
+
+test_check("ravelin")

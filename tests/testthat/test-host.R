@@ -1,0 +1,53 @@
+test_that("host_normalize() maps, normalises and encodes", {
+  cases <- data.frame(
+    host = c("Bücher.DE", "faß.de", "xn--bcher-kva.de", "XN--FA-HIA.DE", "Example.COM.",
+             "a\u3002b", "a\u00adb.example", "\u0628\u064b\u200c\u064b\u0627", "abc.\u05d0",
+             "a\u00a0b.com", "a_b.example", "\u0915\u094d\u200d\u0937"),
+    expected = c("xn--bcher-kva.de", "xn--fa-hia.de", "xn--bcher-kva.de", "xn--fa-hia.de",
+                 "example.com.", "a.b", "ab.example", "xn--ugb1ng0an52a", "abc.xn--4db",
+                 "a b.com", "a_b.example", "xn--11b2er09f"),
+    stringsAsFactors = FALSE
+  )
+  expect_identical(host_normalize(cases$host), cases$expected)
+})
+
+test_that("rejected hosts become NA and R goes on", {
+  bad <- c("", ".", "a..b", ".a", "example.com\u3002", "xn--", "xn--abc-", "\u0080.com",
+           "\u0300a", "123.\u05d0", "\u05d0a", "a\u200db", "\xff\xfe", strrep("\u00e9", 1024^2 / 2))
+  expect_identical(host_normalize(bad), rep(NA_character_, length(bad)))
+  huge <- strrep("a", 1024^2)
+  expect_identical(host_normalize(huge), huge)
+})
+
+test_that("the flags change exactly the hosts they name", {
+  hosts <- c("ab--c.example", "-a.example", "a_b.example", "a b.example",
+             paste0(strrep("a", 64), ".example"), "fine.example")
+  expect_identical(host_normalize(hosts), hosts)
+  expect_identical(host_normalize(hosts, check_hyphens = TRUE), c(NA, NA, hosts[3:6]))
+  expect_identical(host_normalize(hosts, use_std3_ascii_rules = TRUE), c(hosts[1:2], NA, NA, hosts[5:6]))
+  expect_identical(host_normalize(hosts, verify_dns_length = TRUE), c(hosts[1:4], NA, hosts[6]))
+})
+
+test_that("the Unicode version is chosen per call", {
+  expect_identical(host_normalize("\u0c5c.example", unicode_version = "16.0.0"), NA_character_)
+  expect_false(is.na(host_normalize("\u0c5c.example", unicode_version = "17.0.0")))
+  expect_error(host_normalize("a", unicode_version = "17"), "Unsupported Unicode version: 17",
+               fixed = TRUE, class = "Rcpp::exception")
+  expect_error(host_normalize(character(0), unicode_version = "18.0.0"), "Unsupported Unicode version")
+})
+
+test_that("names, NA and encodings are kept", {
+  out <- host_normalize(c(x = "Bücher.DE", y = NA, z = "faß.de"))
+  expect_identical(out, c(x = "xn--bcher-kva.de", y = NA, z = "xn--fa-hia.de"))
+  latin1 <- iconv("Bücher.DE", "UTF-8", "latin1")
+  Encoding(latin1) <- "latin1"
+  expect_identical(host_normalize(latin1), "xn--bcher-kva.de")
+  expect_identical(host_normalize(character(0)), character(0))
+})
+
+test_that("arguments are checked with messages naming them", {
+  expect_error(host_normalize(1), "`hosts` must be a character vector", fixed = TRUE)
+  expect_error(host_normalize("a", unicode_version = NA), "`unicode_version` must be a single string.", fixed = TRUE)
+  expect_error(host_normalize("a", check_hyphens = "yes"), "`check_hyphens` must be TRUE or FALSE.", fixed = TRUE)
+  expect_error(host_normalize("a", verify_dns_length = NA), "`verify_dns_length` must be TRUE or FALSE.", fixed = TRUE)
+})

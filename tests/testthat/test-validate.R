@@ -1,0 +1,36 @@
+test_that("validate_domain() reports a reason and a code per element", {
+  cases <- data.frame(
+    domain = c("example.com", "example.com.", "", ".", "a..b", "-a.com", "a_b.com",
+               paste0(strrep("a", 64), ".com"), "xn--bcher-KVA.de", "xn--abc-.de",
+               paste0(strrep("a", 60), "\u00fc.de"), "xn--a_b.com"),
+    code = c(NA, NA, "domain_empty", "domain_empty", "domain_empty_label", "domain_label_hyphen",
+             "ascii_domain_characters", "domain_label_too_long", "invalid_punycode_label",
+             "domain_label_hyphen", "encoded_label_too_long", "invalid_punycode_digit"),
+    stringsAsFactors = FALSE
+  )
+  res <- validate_domain(cases$domain)
+  expect_s3_class(res, "data.frame")
+  expect_identical(names(res), c("domain", "valid", "error", "error_code"))
+  expect_identical(res$error_code, cases$code)
+  expect_identical(res$valid, is.na(cases$code))
+  expect_identical(is.na(res$error), is.na(cases$code))
+  expect_identical(res$error[3], "Domain name cannot be empty")
+})
+
+test_that("strict = FALSE applies only the structural rules", {
+  res <- validate_domain(c("a_b.com", "-a-.com", paste0(strrep("a", 64), ".com"),
+                           "a/b:c", "xn--a_b.com", strrep("a", 1025)), strict = FALSE)
+  expect_identical(res$valid, c(TRUE, TRUE, TRUE, TRUE, FALSE, FALSE))
+  expect_identical(res$error_code[5:6], c("invalid_punycode_digit", "label_length_limit"))
+  # The whole-name limit is checked before any label in strict mode.
+  expect_identical(validate_domain(strrep("a", 1025))$error_code, "domain_too_long")
+})
+
+test_that("NA and names are reported, not dropped", {
+  res <- validate_domain(c(one = NA, two = "ok.example"))
+  expect_identical(res$valid, c(FALSE, TRUE))
+  expect_identical(res$error, c("Domain is NA", NA))
+  expect_identical(res$error_code, c("domain_na", NA))
+  expect_identical(names(res$domain), c("one", "two"))
+  expect_identical(nrow(validate_domain(character(0))), 0L)
+})
