@@ -1,0 +1,497 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "unicode/tables.hpp"
+
+using namespace ravelin;
+
+namespace {
+
+using Seq = std::vector<std::uint32_t>;
+
+std::string hex(std::uint32_t cp) {
+  std::ostringstream out;
+  out << "U+" << std::uppercase << std::hex;
+  out.width(4);
+  out.fill('0');
+  out << cp;
+  return out.str();
+}
+
+template <class T>
+Seq decomposition_of(std::uint32_t cp) {
+  std::uint32_t length = 12345;
+  const std::uint32_t* first = T::canonical_decomposition(cp, length);
+  if (length == 0) {
+    EXPECT_EQ(first, nullptr) << hex(cp);
+    return {};
+  }
+  return Seq(first, first + length);
+}
+
+template <class T>
+std::pair<IdnaStatus, Seq> idna_of(std::uint32_t cp) {
+  static const std::uint32_t sentinel = 0;
+  const std::uint32_t* mapping = &sentinel;
+  std::uint32_t length = 12345;
+  const IdnaStatus status = T::idna_lookup(cp, mapping, length);
+  if (length == 0) {
+    EXPECT_EQ(mapping, nullptr) << hex(cp);
+    return {status, {}};
+  }
+  return {status, Seq(mapping, mapping + length)};
+}
+
+// ---------------------------------------------------------------------------
+// Examples that hold under both versions.
+
+template <class T>
+class TablesExamples : public ::testing::Test {};
+using BothVersions = ::testing::Types<u16::Tables, u17::Tables>;
+TYPED_TEST_SUITE(TablesExamples, BothVersions);
+
+TYPED_TEST(TablesExamples, CombiningClassAndMarks) {
+  using T = TypeParam;
+  const struct {
+    std::uint32_t cp;
+    int combining_class;
+    bool mark;
+  } cases[] = {
+      {0x0041, 0, false},   {0x02FF, 0, false},   {0x0300, 230, true},  {0x0301, 230, true},
+      {0x0334, 1, true},    {0x0345, 240, true},  {0x036F, 230, true},  {0x0370, 0, false},
+      {0x0483, 230, true},  {0x0488, 0, true},    {0x0489, 0, true},    {0x0903, 0, true},
+      {0x094D, 9, true},    {0x1E94A, 7, true},   {0x1E960, 0, false},  {0xE0100, 0, true},
+      {0xE01EF, 0, true},   {0xE01F0, 0, false},  {0xD800, 0, false},   {0x110000, 0, false},
+      {0xFFFFFFFF, 0, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(T::combining_class(c.cp), c.combining_class) << hex(c.cp);
+    EXPECT_EQ(T::is_combining_mark(c.cp), c.mark) << hex(c.cp);
+  }
+}
+
+TYPED_TEST(TablesExamples, CanonicalDecomposition) {
+  using T = TypeParam;
+  const std::pair<std::uint32_t, Seq> cases[] = {
+      {0x00BF, {}},
+      {0x00C0, {0x0041, 0x0300}},
+      {0x00C5, {0x0041, 0x030A}},
+      {0x212B, {0x0041, 0x030A}},
+      {0x0344, {0x0308, 0x0301}},
+      {0x0958, {0x0915, 0x093C}},
+      {0x1F82, {0x03B1, 0x0313, 0x0300, 0x0345}},
+      {0xAC00, {}},
+      {0xD7A3, {}},
+      {0x2FA1D, {0x2A600}},
+      {0x2FA1E, {}},
+      {0x110000, {}},
+      {0xFFFFFFFF, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(decomposition_of<T>(c.first), c.second) << hex(c.first);
+}
+
+TYPED_TEST(TablesExamples, CanonicalCompose) {
+  using T = TypeParam;
+  const struct {
+    std::uint32_t first, second, composite;
+  } cases[] = {
+      {0x0041, 0x0300, 0x00C0},   {0x0300, 0x0041, 0},        {0x0041, 0x030A, 0x00C5},
+      {0x003C, 0x0338, 0x226E},   {0x00C5, 0x0301, 0x01FA},   {0x16D63, 0x16D67, 0x16D69},
+      {0x16D69, 0x16D67, 0x16D6A}, {0x0308, 0x0301, 0},       {0x0915, 0x093C, 0},
+      {0x1100, 0x1161, 0},        {0xAC00, 0x11A8, 0},        {0x0041, 0x0041, 0},
+      {0x0041, 0x02FF, 0},        {0x0041, 0x16D68, 0},       {0x003B, 0x0338, 0},
+      {0x0041, 0xFFFFFFFF, 0},    {0xFFFFFFFF, 0x0301, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(T::canonical_compose(c.first, c.second), c.composite)
+        << hex(c.first) << " " << hex(c.second);
+  }
+}
+
+TYPED_TEST(TablesExamples, NfcQuickCheck) {
+  using T = TypeParam;
+  const std::pair<std::uint32_t, QuickCheck> cases[] = {
+      {0x0041, QuickCheck::Yes},  {0x02FF, QuickCheck::Yes},   {0x0300, QuickCheck::Maybe},
+      {0x0301, QuickCheck::Maybe}, {0x0345, QuickCheck::Maybe}, {0x0B3E, QuickCheck::Maybe},
+      {0x1161, QuickCheck::Maybe}, {0x11A8, QuickCheck::Maybe}, {0x0340, QuickCheck::No},
+      {0x0958, QuickCheck::No},   {0x212B, QuickCheck::No},    {0x2FA1D, QuickCheck::No},
+      {0x00C5, QuickCheck::Yes},  {0x2FA1E, QuickCheck::Yes},  {0x2FA40, QuickCheck::Yes},
+      {0xFFFFFFFF, QuickCheck::Yes},
+  };
+  for (const auto& c : cases) EXPECT_EQ(T::nfc_quick_check(c.first), c.second) << hex(c.first);
+}
+
+TYPED_TEST(TablesExamples, IdnaLookup) {
+  using T = TypeParam;
+  using S = IdnaStatus;
+  const struct {
+    std::uint32_t cp;
+    IdnaStatus status;
+    Seq mapping;
+  } cases[] = {
+      {0x0000, S::valid, {}},
+      {0x0020, S::valid, {}},
+      {0x002F, S::valid, {}},
+      {0x0041, S::mapped, {0x0061}},
+      {0x005A, S::mapped, {0x007A}},
+      {0x005F, S::valid, {}},
+      {0x0061, S::valid, {}},
+      {0x007F, S::valid, {}},
+      {0x0080, S::disallowed, {}},
+      {0x00A0, S::mapped, {0x0020}},
+      {0x00AD, S::ignored, {}},
+      {0x00DF, S::deviation, {0x0073, 0x0073}},
+      {0x0130, S::mapped, {0x0069, 0x0307}},
+      {0x03C2, S::deviation, {0x03C3}},
+      {0x1E9E, S::mapped, {0x00DF}},
+      {0x200C, S::deviation, {}},
+      {0x200D, S::deviation, {}},
+      {0x2100, S::mapped, {0x0061, 0x002F, 0x0063}},
+      {0x3002, S::mapped, {0x002E}},
+      {0xFF0F, S::mapped, {0x002F}},
+      {0xFDFA, S::mapped, {0x0635, 0x0644, 0x0649, 0x0020, 0x0627, 0x0644, 0x0644, 0x0647, 0x0020,
+                           0x0639, 0x0644, 0x064A, 0x0647, 0x0020, 0x0648, 0x0633, 0x0644, 0x0645}},
+      {0xE0100, S::ignored, {}},
+      {0xE01EF, S::ignored, {}},
+      {0xE01F0, S::disallowed, {}},
+      {0xE01FF, S::disallowed, {}},
+      {0xE0200, S::disallowed, {}},
+      {0x10FFFF, S::disallowed, {}},
+      {0x110000, S::disallowed, {}},
+      {0xFFFFFFFF, S::disallowed, {}},
+  };
+  for (const auto& c : cases) {
+    const auto got = idna_of<T>(c.cp);
+    EXPECT_EQ(got.first, c.status) << hex(c.cp);
+    EXPECT_EQ(got.second, c.mapping) << hex(c.cp);
+  }
+}
+
+TYPED_TEST(TablesExamples, BidiClass) {
+  using T = TypeParam;
+  using B = BidiClass;
+  const std::pair<std::uint32_t, BidiClass> cases[] = {
+      {0x0041, B::L},   {0x05D0, B::R},    {0x0627, B::AL},    {0x0660, B::AN},  {0x0030, B::EN},
+      {0x002B, B::ES},  {0x0024, B::ET},   {0x002C, B::CS},    {0x0300, B::NSM}, {0x0000, B::BN},
+      {0x000A, B::B},   {0x0009, B::S},    {0x0020, B::WS},    {0x0021, B::ON},  {0x202A, B::LRE},
+      {0x202D, B::LRO}, {0x202B, B::RLE},  {0x202E, B::RLO},   {0x202C, B::PDF}, {0x2066, B::LRI},
+      {0x2067, B::RLI}, {0x2068, B::FSI},  {0x2069, B::PDI},   {0x0590, B::L},   {0x07FB, B::L},
+      {0x2065, B::BN},  {0xFDD0, B::BN},   {0xFFFE, B::BN},    {0xFFF0, B::BN},  {0xE0000, B::BN},
+      {0xE0FFF, B::BN}, {0xE1000, B::L},   {0x4E00, B::L},     {0xD800, B::L},   {0x10FFFF, B::BN},
+      {0x110000, B::L}, {0xFFFFFFFF, B::L},
+  };
+  for (const auto& c : cases) EXPECT_EQ(T::bidi_class(c.first), c.second) << hex(c.first);
+}
+
+TYPED_TEST(TablesExamples, JoiningType) {
+  using T = TypeParam;
+  using J = JoiningType;
+  const std::pair<std::uint32_t, JoiningType> cases[] = {
+      {0x00AC, J::Non_Joining},   {0x00AD, J::Transparent},   {0x0300, J::Transparent},
+      {0x200B, J::Transparent},   {0x0620, J::Dual_Joining},  {0x0628, J::Dual_Joining},
+      {0x0622, J::Right_Joining}, {0x0627, J::Right_Joining}, {0x0640, J::Join_Causing},
+      {0x200D, J::Join_Causing},  {0xA872, J::Left_Joining},  {0x200C, J::Non_Joining},
+      {0x0674, J::Non_Joining},   {0x180E, J::Non_Joining},   {0xE01EF, J::Transparent},
+      {0xE01F0, J::Non_Joining},  {0xFFFFFFFF, J::Non_Joining},
+  };
+  for (const auto& c : cases) EXPECT_EQ(T::joining_type(c.first), c.second) << hex(c.first);
+}
+
+// Catches the two units being swapped or generated from the wrong folder.
+TEST(TablesVersions, CodePointsNewIn17DifferOnlyUnder17) {
+  EXPECT_STREQ(u16::UNICODE_VERSION, "16.0.0");
+  EXPECT_STREQ(u17::UNICODE_VERSION, "17.0.0");
+
+  EXPECT_EQ(u16::combining_class(0x1ACF), 0);
+  EXPECT_EQ(u17::combining_class(0x1ACF), 230);
+  EXPECT_FALSE(u16::is_combining_mark(0x1ACF));
+  EXPECT_TRUE(u17::is_combining_mark(0x1ACF));
+
+  EXPECT_EQ(idna_of<u16::Tables>(0x20C1), std::make_pair(IdnaStatus::disallowed, Seq{}));
+  EXPECT_EQ(idna_of<u17::Tables>(0x20C1), std::make_pair(IdnaStatus::valid, Seq{}));
+  EXPECT_EQ(idna_of<u16::Tables>(0xA7CE), std::make_pair(IdnaStatus::disallowed, Seq{}));
+  EXPECT_EQ(idna_of<u17::Tables>(0xA7CE), std::make_pair(IdnaStatus::mapped, Seq{0xA7CF}));
+
+  EXPECT_EQ(u16::bidi_class(0x20C1), BidiClass::L);
+  EXPECT_EQ(u17::bidi_class(0x20C1), BidiClass::ET);
+}
+
+// ---------------------------------------------------------------------------
+// Every code point against the published data files of its version.
+
+constexpr std::uint32_t code_points = 0x110000;
+
+struct DataLine {
+  int number;
+  std::vector<std::string> fields;
+};
+
+std::string trim(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t\r");
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+// The data lines of a UCD-format file, comments removed, fields trimmed.
+// Empty when the file cannot be read; the caller fails on that.
+std::vector<DataLine> read_data_file(const std::string& path) {
+  std::vector<DataLine> lines;
+  std::ifstream in(path);
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    line = trim(line.substr(0, line.find('#')));
+    if (line.empty()) continue;
+    DataLine data{number, {}};
+    std::istringstream fields(line);
+    for (std::string field; std::getline(fields, field, ';');) data.fields.push_back(trim(field));
+    if (line.back() == ';') data.fields.push_back("");
+    lines.push_back(std::move(data));
+  }
+  return lines;
+}
+
+std::pair<std::uint32_t, std::uint32_t> range_of(const std::string& text) {
+  const auto dots = text.find("..");
+  const auto first = static_cast<std::uint32_t>(std::stoul(text.substr(0, dots), nullptr, 16));
+  if (dots == std::string::npos) return {first, first};
+  return {first, static_cast<std::uint32_t>(std::stoul(text.substr(dots + 2), nullptr, 16))};
+}
+
+Seq code_points_of(const std::string& text) {
+  Seq out;
+  std::istringstream in(text);
+  for (std::string cp; in >> cp;) out.push_back(static_cast<std::uint32_t>(std::stoul(cp, nullptr, 16)));
+  return out;
+}
+
+template <class Enum>
+Enum enum_by_name(const std::string& name, std::initializer_list<const char*> names) {
+  int value = 0;
+  for (const char* candidate : names) {
+    if (name == candidate) return static_cast<Enum>(value);
+    ++value;
+  }
+  ADD_FAILURE() << "unknown value name " << name;
+  return static_cast<Enum>(0);
+}
+
+// What the data files say about every code point, read independently of the
+// generator, with the file line that said it.
+struct Expected {
+  std::vector<std::uint8_t> combining_class = std::vector<std::uint8_t>(code_points, 0);
+  std::vector<bool> mark = std::vector<bool>(code_points, false);
+  std::vector<BidiClass> bidi = std::vector<BidiClass>(code_points, BidiClass::L);
+  std::vector<int> unicode_data_line = std::vector<int>(code_points, 0);
+  std::map<std::uint32_t, Seq> decomposition;  // one level, canonical only
+  std::set<std::uint32_t> composition_excluded;
+  std::vector<QuickCheck> quick_check = std::vector<QuickCheck>(code_points, QuickCheck::Yes);
+  std::vector<JoiningType> joining =
+      std::vector<JoiningType>(code_points, JoiningType::Non_Joining);
+  std::vector<IdnaStatus> idna_status =
+      std::vector<IdnaStatus>(code_points, IdnaStatus::disallowed);
+  std::vector<Seq> idna_mapping = std::vector<Seq>(code_points);
+  std::vector<int> idna_line = std::vector<int>(code_points, 0);
+
+  Seq full_decomposition(std::uint32_t cp) const {
+    const auto found = decomposition.find(cp);
+    if (found == decomposition.end()) return {cp};
+    Seq out;
+    for (std::uint32_t part : found->second) {
+      const Seq more = full_decomposition(part);
+      out.insert(out.end(), more.begin(), more.end());
+    }
+    return out;
+  }
+
+  std::string where(std::uint32_t cp) const {
+    if (cp >= code_points) return hex(cp);
+    return hex(cp) + " (UnicodeData.txt:" + std::to_string(unicode_data_line[cp]) +
+           ", IdnaMappingTable.txt:" + std::to_string(idna_line[cp]) + ")";
+  }
+};
+
+bool read_expected(const std::string& folder, Expected& e) {
+  const auto unicode_data = read_data_file(folder + "/UnicodeData.txt");
+  const auto normalization = read_data_file(folder + "/DerivedNormalizationProps.txt");
+  const auto prop_list = read_data_file(folder + "/PropList.txt");
+  const auto core = read_data_file(folder + "/DerivedCoreProperties.txt");
+  const auto joining = read_data_file(folder + "/extracted/DerivedJoiningType.txt");
+  const auto idna = read_data_file(folder + "/IdnaMappingTable.txt");
+  if (unicode_data.empty() || normalization.empty() || prop_list.empty() || core.empty() ||
+      joining.empty() || idna.empty()) {
+    return false;
+  }
+
+  std::vector<bool> listed(code_points, false);
+  std::uint32_t range_first = 0;
+  for (const auto& line : unicode_data) {
+    const auto& f = line.fields;
+    const std::uint32_t cp = range_of(f[0]).first;
+    const bool first_of_range = f[1].find(", First>") != std::string::npos;
+    if (first_of_range) range_first = cp;
+    if (first_of_range) continue;
+    const std::uint32_t from = f[1].find(", Last>") != std::string::npos ? range_first : cp;
+    const auto bidi = enum_by_name<BidiClass>(
+        f[4], {"L",  "R",  "AL",  "AN",  "EN",  "ES",  "ET",  "CS",  "NSM", "BN",  "B",  "S",
+               "WS", "ON", "LRE", "LRO", "RLE", "RLO", "PDF", "LRI", "RLI", "FSI", "PDI"});
+    for (std::uint32_t c = from; c <= cp; ++c) {
+      e.combining_class[c] = static_cast<std::uint8_t>(std::stoi(f[3]));
+      e.mark[c] = f[2] == "Mn" || f[2] == "Mc" || f[2] == "Me";
+      e.bidi[c] = bidi;
+      e.unicode_data_line[c] = line.number;
+      listed[c] = true;
+    }
+    if (!f[5].empty() && f[5][0] != '<') e.decomposition[cp] = code_points_of(f[5]);
+  }
+
+  for (const auto& line : normalization) {
+    const auto range = range_of(line.fields[0]);
+    for (std::uint32_t c = range.first; c <= range.second; ++c) {
+      if (line.fields[1] == "NFC_QC") {
+        e.quick_check[c] = line.fields[2] == "N" ? QuickCheck::No : QuickCheck::Maybe;
+      } else if (line.fields[1] == "Full_Composition_Exclusion") {
+        e.composition_excluded.insert(c);
+      }
+    }
+  }
+
+  for (const auto* file : {&prop_list, &core}) {
+    for (const auto& line : *file) {
+      if (line.fields[1] != "Noncharacter_Code_Point" &&
+          line.fields[1] != "Default_Ignorable_Code_Point") {
+        continue;
+      }
+      const auto range = range_of(line.fields[0]);
+      for (std::uint32_t c = range.first; c <= range.second; ++c) {
+        if (!listed[c]) e.bidi[c] = BidiClass::BN;
+      }
+    }
+  }
+
+  for (const auto& line : joining) {
+    const auto type = enum_by_name<JoiningType>(line.fields[1], {"U", "C", "D", "L", "R", "T"});
+    const auto range = range_of(line.fields[0]);
+    for (std::uint32_t c = range.first; c <= range.second; ++c) e.joining[c] = type;
+  }
+
+  for (const auto& line : idna) {
+    const auto status = enum_by_name<IdnaStatus>(
+        line.fields[1], {"valid", "ignored", "mapped", "deviation", "disallowed",
+                         "disallowed_STD3_valid", "disallowed_STD3_mapped"});
+    Seq mapping;
+    if (status == IdnaStatus::mapped || status == IdnaStatus::deviation ||
+        status == IdnaStatus::disallowed_STD3_mapped) {
+      if (line.fields.size() > 2) mapping = code_points_of(line.fields[2]);
+    }
+    const auto range = range_of(line.fields[0]);
+    for (std::uint32_t c = range.first; c <= range.second; ++c) {
+      e.idna_status[c] = status;
+      e.idna_mapping[c] = mapping;
+      e.idna_line[c] = line.number;
+    }
+  }
+  return true;
+}
+
+// Reports the first few mismatches of one property and then only a count, so
+// that a broken table does not flood the log.
+class Mismatches {
+ public:
+  explicit Mismatches(const char* property) : property_(property) {}
+  ~Mismatches() {
+    if (count_ > shown) ADD_FAILURE() << property_ << ": " << count_ << " mismatches in all";
+  }
+  void add(const std::string& what) {
+    if (++count_ <= shown) ADD_FAILURE() << property_ << " differs at " << what;
+  }
+
+ private:
+  static constexpr int shown = 10;
+  const char* property_;
+  int count_ = 0;
+};
+
+template <class T>
+void check_every_code_point(const char* version) {
+  const std::string folder = std::string(RAVELIN_UNICODE_DATA) + "/" + version;
+  if (!std::ifstream(folder + "/UnicodeData.txt")) {
+    GTEST_SKIP() << "Unicode data files not found in " << folder;
+  }
+  Expected e;
+  ASSERT_TRUE(read_expected(folder, e)) << "a data file in " << folder << " is missing or empty";
+
+  Mismatches ccc("combining_class"), mark("is_combining_mark"), dec("canonical_decomposition"),
+      qc("nfc_quick_check"), idna("idna_lookup"), bidi("bidi_class"), join("joining_type"),
+      compose("canonical_compose");
+
+  // Beyond the code space every lookup answers its default.
+  Seq probes;
+  for (std::uint32_t cp = 0; cp < code_points; ++cp) probes.push_back(cp);
+  for (std::uint32_t cp : {0x110000u, 0x1FFFFFu, 0x80000000u, 0xFFFFFFFFu}) probes.push_back(cp);
+
+  for (std::uint32_t cp : probes) {
+    const bool inside = cp < code_points;
+    const bool hangul = cp >= 0xAC00 && cp <= 0xD7A3;
+    if (T::combining_class(cp) != (inside ? e.combining_class[cp] : 0)) ccc.add(e.where(cp));
+    if (T::is_combining_mark(cp) != (inside && e.mark[cp])) mark.add(e.where(cp));
+    if (T::nfc_quick_check(cp) != (inside ? e.quick_check[cp] : QuickCheck::Yes)) qc.add(e.where(cp));
+    if (T::bidi_class(cp) != (inside ? e.bidi[cp] : BidiClass::L)) bidi.add(e.where(cp));
+    if (T::joining_type(cp) != (inside ? e.joining[cp] : JoiningType::Non_Joining)) {
+      join.add(e.where(cp));
+    }
+
+    Seq want_decomposition;
+    if (inside && !hangul && e.decomposition.count(cp) != 0) {
+      want_decomposition = e.full_decomposition(cp);
+    }
+    if (decomposition_of<T>(cp) != want_decomposition) dec.add(e.where(cp));
+
+    const auto got = idna_of<T>(cp);
+    const auto want_status = inside ? e.idna_status[cp] : IdnaStatus::disallowed;
+    if (got.first != want_status || got.second != (inside ? e.idna_mapping[cp] : Seq{})) {
+      idna.add(e.where(cp));
+    }
+  }
+
+  // Every pair of a code point and a possible second composes exactly as the
+  // primary composites say.
+  std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t> composites;
+  std::vector<bool> is_first(code_points, false);
+  std::set<std::uint32_t> seconds;
+  for (const auto& entry : e.decomposition) {
+    const std::uint32_t cp = entry.first;
+    if (entry.second.size() != 2 || e.composition_excluded.count(cp) != 0) continue;
+    if (cp >= 0xAC00 && cp <= 0xD7A3) continue;
+    composites[{entry.second[0], entry.second[1]}] = cp;
+    is_first[entry.second[0]] = true;
+    seconds.insert(entry.second[1]);
+  }
+  seconds.insert({0x0041, 0x1161, 0x11A8, 0xFFFFFFFF});
+  for (std::uint32_t first : probes) {
+    for (std::uint32_t second : seconds) {
+      std::uint32_t want = 0;
+      if (first < code_points && is_first[first]) {
+        const auto found = composites.find({first, second});
+        if (found != composites.end()) want = found->second;
+      }
+      if (T::canonical_compose(first, second) != want) {
+        compose.add(e.where(first) + " followed by " + hex(second));
+      }
+    }
+  }
+}
+
+TEST(TablesAgainstData, Unicode16EveryCodePoint) { check_every_code_point<u16::Tables>("16.0.0"); }
+
+TEST(TablesAgainstData, Unicode17EveryCodePoint) { check_every_code_point<u17::Tables>("17.0.0"); }
+
+}  // namespace
