@@ -34,13 +34,7 @@ compare_backends <- function(domains, mode = c("encode_domain", "decode_domain")
   mode <- match.arg(mode)
   check_flag(strict, "strict")
   res <- compare_backends_cpp(domains, mode, strict)
-  out <- data.frame(
-    domain = unname(domains),
-    fallback = res$fallback,
-    libidn2 = res$libidn2,
-    stringsAsFactors = FALSE
-  )
-  out$domain <- domains
+  out <- new_data_frame(list(domain = domains, fallback = res$fallback, libidn2 = res$libidn2))
   attr(out, "libidn2_available") <- res$available
   out
 }

@@ -8,11 +8,14 @@ as_utf8_text <- function(x, arg) {
     stop(sprintf("`%s` must be a character vector, not %s.", arg, describe_type(x)),
          call. = FALSE)
   }
-  utf8 <- enc2utf8(x)
-  # enc2utf8() keeps names but may drop other attributes; names are all the
-  # native routines are asked to carry.
-  names(utf8) <- names(x)
-  utf8
+  # Only strings declared in another encoding are translated. enc2utf8()
+  # would also rewrite invalid bytes of native strings as "<ff>" escapes,
+  # which then look like valid names; left alone, the core rejects them.
+  translate <- Encoding(x) == "latin1"
+  if (!l10n_info()[["UTF-8"]]) translate <- translate | Encoding(x) == "unknown"
+  translate <- translate & !is.na(x)
+  if (any(translate)) x[translate] <- enc2utf8(x[translate])
+  x
 }
 
 check_flag <- function(x, arg) {
@@ -36,4 +39,11 @@ describe_type <- function(x) {
 keep_names <- function(result, x) {
   names(result) <- names(x)
   result
+}
+
+# A data frame whose columns keep their own attributes (data.frame() would
+# drop the names of the input column).
+new_data_frame <- function(columns) {
+  structure(columns, class = "data.frame",
+            row.names = .set_row_names(length(columns[[1L]])))
 }

@@ -41,13 +41,10 @@ validate_domain <- function(domains, strict = TRUE) {
   check_flag(strict, "strict")
   res <- validate_domain_cpp(domains, strict)
   first_or_na <- function(x) if (length(x)) x else NA_character_
-  out <- data.frame(
-    domain = unname(domains),
+  new_data_frame(list(
+    domain = domains,
     valid = res$valid,
     error = vapply(res$errors, first_or_na, character(1), USE.NAMES = FALSE),
-    error_code = vapply(res$error_codes, first_or_na, character(1), USE.NAMES = FALSE),
-    stringsAsFactors = FALSE
-  )
-  out$domain <- domains
-  out
+    error_code = vapply(res$error_codes, first_or_na, character(1), USE.NAMES = FALSE)
+  ))
 }

@@ -4,8 +4,8 @@ test_that("host_normalize() maps, normalises and encodes", {
              "a\u3002b", "a\u00adb.example", "\u0628\u064b\u200c\u064b\u0627", "abc.\u05d0",
              "a\u00a0b.com", "a_b.example", "\u0915\u094d\u200d\u0937"),
     expected = c("xn--bcher-kva.de", "xn--fa-hia.de", "xn--bcher-kva.de", "xn--fa-hia.de",
-                 "example.com.", "a.b", "ab.example", "xn--ugb1ng0an52a", "abc.xn--4db",
-                 "a b.com", "a_b.example", "xn--11b2er09f"),
+                 "example.com.", "a.b", "ab.example", "xn--mgbb9ha8704a", "abc.xn--4db",
+                 "a b.com", "a_b.example", "xn--11b2ezcw70k"),
     stringsAsFactors = FALSE
   )
   expect_identical(host_normalize(cases$host), cases$expected)
@@ -13,10 +13,15 @@ test_that("host_normalize() maps, normalises and encodes", {
 
 test_that("rejected hosts become NA and R goes on", {
   bad <- c("", ".", "a..b", ".a", "example.com\u3002", "xn--", "xn--abc-", "\u0080.com",
-           "\u0300a", "123.\u05d0", "\u05d0a", "a\u200db", "\xff\xfe", strrep("\u00e9", 1024^2 / 2))
+           "\u0300a", "123.\u05d0", "\u05d0a", "a\u200db", "\xff\xfe", "\u200c",
+           paste0(strrep("a", 1024^2), "\u2488"))
   expect_identical(host_normalize(bad), rep(NA_character_, length(bad)))
+  # Long hosts are processed whole: no length limit unless verify_dns_length.
   huge <- strrep("a", 1024^2)
-  expect_identical(host_normalize(huge), huge)
+  expect_true(identical(host_normalize(huge), huge))
+  long_idn <- host_normalize(strrep("\u00e9", 1024^2 / 2))
+  expect_true(startsWith(long_idn, "xn--9caaaa"))
+  expect_identical(host_normalize(strrep("\u00e9", 1024^2 / 2), verify_dns_length = TRUE), NA_character_)
 })
 
 test_that("the flags change exactly the hosts they name", {

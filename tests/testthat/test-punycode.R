@@ -26,7 +26,7 @@ test_that("input in another declared encoding is translated first", {
 })
 
 test_that("failures give NA, or an error with strict = TRUE", {
-  bad <- c("", "a..b", "https://bücher.de/x", "example.com:8080", "xn--9.com", "\xff.de")
+  bad <- c("", "a..b", "https://bücher.de/x", "example.com:8080", "xn--9.com", "\xff.de", "\xc3")
   expect_identical(puny_encode(bad), rep(NA_character_, length(bad)))
   expect_identical(puny_encode(c("ok.de", NA), strict = TRUE), c("ok.de", NA))
 
@@ -41,11 +41,21 @@ test_that("failures give NA, or an error with strict = TRUE", {
 })
 
 test_that("hostile input never crashes R", {
+  # Labels over 1024 bytes are refused; whole names have no limit unless strict.
   huge <- strrep("a", 1024^2)
-  expect_identical(puny_encode(huge), huge)
+  expect_identical(puny_encode(huge), NA_character_)
   expect_identical(puny_decode(paste0("xn--", huge)), NA_character_)
   expect_identical(puny_encode(paste0(strrep("\u00e9", 2000), ".de")), NA_character_)
-  expect_identical(puny_encode(c("\xc3", "\xed\xa0\x80.de", "\xf4\x90\x80\x80")), rep(NA_character_, 3))
+  many_labels <- paste(rep("b\u00fccher", 1e5), collapse = ".")
+  expect_true(startsWith(puny_encode(many_labels), "xn--bcher-kva.xn--bcher-kva."))
+  # Invalid UTF-8, whether unmarked or claimed to be UTF-8, is never passed on.
+  invalid <- c("\xc3", "\xed\xa0\x80.de", "\xf4\x90\x80\x80", "ok.\xc0\x80")
+  expect_identical(puny_encode(invalid), rep(NA_character_, 4))
+  Encoding(invalid) <- "UTF-8"
+  expect_identical(puny_decode(invalid), rep(NA_character_, 4))
+  expect_identical(validate_domain(invalid, strict = FALSE)$error_code,
+                   c("truncated_utf8_sequence", "invalid_utf8_code_point",
+                     "invalid_utf8_code_point", "overlong_utf8_sequence"))
 })
 
 test_that("arguments are checked with messages naming them", {

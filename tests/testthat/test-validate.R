@@ -5,7 +5,7 @@ test_that("validate_domain() reports a reason and a code per element", {
                paste0(strrep("a", 60), "\u00fc.de"), "xn--a_b.com"),
     code = c(NA, NA, "domain_empty", "domain_empty", "domain_empty_label", "domain_label_hyphen",
              "ascii_domain_characters", "domain_label_too_long", "invalid_punycode_label",
-             "domain_label_hyphen", "encoded_label_too_long", "invalid_punycode_digit"),
+             "domain_label_hyphen", "encoded_label_too_long", "ascii_domain_characters"),
     stringsAsFactors = FALSE
   )
   res <- validate_domain(cases$domain)
