@@ -515,9 +515,11 @@ JoiningType joining_type(std::uint32_t cp) noexcept {{
 def main(argv):
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("data", help="folder with one subfolder of data files per version")
-    parser.add_argument("--out", default=os.path.join(here, "..", "..", "src", "unicode",
-                                                      "generated"),
+    root = os.path.join(here, "..", "..")
+    parser.add_argument("--data", default=os.path.join(root, "..", "shared", "unicode"),
+                        help="folder with one subfolder of data files per version "
+                             "(default: ../shared/unicode beside the repository)")
+    parser.add_argument("--out", default=os.path.join(root, "src", "unicode", "generated"),
                         help="folder to write the units to (default: src/unicode/generated)")
     args = parser.parse_args(argv)
     try:
