@@ -3,6 +3,7 @@
 # ones. For each: its normalised host (NA where rejected), its Punycode and
 # Unicode forms, and why the domain rules refuse it, if they do.
 library(ravelin)
+options(width = 160)
 
 hosts <- c(
   "Example.COM",
@@ -25,7 +26,7 @@ hosts <- c(
   "xn--bcher-KVA.de",
   "a..b.example",
   "123.\u05d0\u05d1",
-  "https://bücher.de/path",
+  "exa\u2488mple.com",
   NA
 )
 
