@@ -1,0 +1,37 @@
+// The Punycode label codec (RFC 3492 with the "xn--" prefix), one label at a
+// time. It knows nothing of dots, DNS lengths or case folding.
+//
+// Encoding returns an all-ASCII label unchanged; otherwise "xn--", every ASCII
+// character of the label as written (not only letters, digits and '-'), a '-'
+// if there was any, and the Punycode digits in lower case. Decoding returns a
+// label without the prefix unchanged, refuses prefixed labels over 1024 bytes,
+// accepts digits in either case, but allows only letters, digits and '-' in
+// the basic part: a label holding other ASCII encodes to a form that does not
+// decode. Every failure throws RavelinError; nothing partial is returned.
+#pragma once
+
+#include <string>
+
+#include "core/utf8.hpp"
+
+namespace ravelin {
+
+// At least four bytes: 'x' or 'X', 'n' or 'N', '-', '-'.
+bool starts_with_xn_prefix(const std::string& label) noexcept;
+
+std::string punycode_encode_label_fallback(const std::string& label);
+std::string punycode_decode_label_fallback(const std::string& label);
+
+namespace detail {
+
+// The two encoders behind punycode_encode_label_fallback, exposed so tests can
+// hold them to the same output. Both take the label's code points (at least one
+// of them non-ASCII) and return "xn--" followed by the Punycode form. The scan
+// looks over the whole label once per distinct code point, which is cheapest
+// for short labels; the sorted form orders the code points once and counts
+// smaller ones with a Fenwick tree, O(n log n) for labels of any length.
+std::string punycode_encode_scan(const CodePoints& points);
+std::string punycode_encode_sorted(CodePoints points);
+
+}  // namespace detail
+}  // namespace ravelin
