@@ -1,0 +1,397 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "host/bidi.hpp"
+#include "host/label_checks.hpp"
+#include "host/normalize.hpp"
+#include "unicode/tables.hpp"
+#include "unicode/versions.hpp"
+
+using namespace ravelin;
+
+namespace {
+
+constexpr UnicodeVersion v16 = UnicodeVersion::v16_0_0;
+constexpr UnicodeVersion v17 = UnicodeVersion::v17_0_0;
+
+// Options as letters: H check_hyphens, S use_std3_ascii_rules, L verify_dns_length.
+NormalizeOptions options_of(const std::string& flags, UnicodeVersion version) {
+  return NormalizeOptions{flags.find('H') != std::string::npos,
+                          flags.find('S') != std::string::npos,
+                          flags.find('L') != std::string::npos, version};
+}
+
+const std::string fails = "<fails>";
+
+std::string outcome(const NormalizeResult& result) {
+  if (!result.ok) {
+    EXPECT_TRUE(result.value.empty()) << "a failed result carries text";
+    return fails;
+  }
+  return result.value;
+}
+
+std::string run(const std::string& host, const NormalizeOptions& options) {
+  return outcome(host_normalize_one(host, options));
+}
+
+bool tables_present() {
+  const std::uint32_t* mapping = nullptr;
+  std::uint32_t length = 0;
+  return u16::idna_lookup('a', mapping, length) == IdnaStatus::valid &&
+         u17::idna_lookup('a', mapping, length) == IdnaStatus::valid;
+}
+
+#define REQUIRE_TABLES() \
+  if (!tables_present()) GTEST_SKIP() << "generated Unicode tables not built yet"
+
+struct Case {
+  std::string host;
+  std::string flags;
+  UnicodeVersion version;
+  std::string expected;
+};
+
+void run_cases(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    std::string got;
+    EXPECT_NO_THROW(got = run(c.host, options_of(c.flags, c.version)));
+    EXPECT_EQ(got, c.expected) << "host \"" << c.host << "\", options \"" << c.flags
+                               << "\", version " << static_cast<int>(c.version);
+  }
+}
+
+std::string repeat(const std::string& text, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+TEST(HostNormalize, Pipeline) {
+  REQUIRE_TABLES();
+  const std::string label63(63, 'a');
+  const std::string label64(64, 'a');
+  // Four labels of 63 bytes and three dots: 255 bytes. Trimming gives 253 and 254.
+  const std::string name253 = label63 + "." + label63 + "." + label63 + "." + std::string(61, 'a');
+  const std::string name254 = name253 + "a";
+  run_cases({
+      {"", "", v17, fails},
+      {".", "", v17, fails},
+      {"a..", "", v17, fails},
+      {".a", "", v17, fails},
+      {"a..b", "", v17, fails},
+      {"a.", "", v17, "a."},
+      {"Example.COM.", "", v17, "example.com."},
+      {"example.com\u3002", "", v17, fails},  // only a literal '.' marks the root
+      {"example.com.", "", v17, "example.com."},
+      {"a\u3002b", "", v17, "a.b"},
+      {"a\uFF0Eb", "", v17, "a.b"},
+      {"a\uFF61b", "", v17, "a.b"},
+      {"fa\u00DF.de", "", v17, "xn--fa-hia.de"},  // deviation kept
+      {"\u03C2", "", v17, "xn--3xa"},
+      {"XN--FA-HIA.DE", "", v17, "xn--fa-hia.de"},
+      {"B\u00FCcher.de", "", v16, "xn--bcher-kva.de"},
+      {"\u65E5\u672C\u8A9E.jp", "", v17, "xn--wgv71a119e.jp"},
+      {"a\u00ADb.com", "", v17, "ab.com"},  // ignored
+      {"\u00AD\u00AD.com", "", v17, fails},
+      {"\u0130", "", v17, "xn--i-9bb"},  // mapped to i + combining dot, NFC keeps both
+      {"\u2100", "", v17, "a/c"},        // maps to three code points
+      {"\u2100", "S", v17, fails},
+      {"xn--", "", v17, fails},
+      {"xn--abc-", "", v17, fails},  // decodes to ASCII only
+      {"xn---tda", "", v17, fails},  // decodes, but is not the canonical form
+      {"xn--TDA", "", v17, "xn--tda"},
+      {"xn--a_b-cd", "", v17, fails},
+      {"xn--ib9b", "", v17, fails},  // decodes to a surrogate
+      {"a\u0080b", "", v17, fails},
+      {"\u2488", "", v17, fails},
+      {"a\U000E0200", "", v17, fails},
+      {"a\U000E0100b", "", v17, "ab"},  // variation selectors are ignored
+      {"a\u00A0b.com", "", v17, "a b.com"},
+      {"a\u00A0b.com", "S", v17, fails},
+      {"a_b.example", "", v17, "a_b.example"},
+      {"a_b.example", "S", v17, fails},
+      {label63, "L", v17, label63},
+      {label64, "L", v17, fails},
+      {label64, "", v17, label64},
+      {name253, "L", v17, name253},
+      {name253 + ".", "L", v17, name253 + "."},  // the trailing dot is not counted
+      {name254, "L", v17, fails},
+      {name254, "", v17, name254},
+      // Output lengths count the encoded form.
+      {repeat("\u00FC", 57), "L", v17, "xn--tda" + std::string(56, 'a')},  // 63 bytes
+      {repeat("\u00FC", 58), "L", v17, fails},
+      {repeat("\u00FC", 58), "", v17, "xn--tda" + std::string(57, 'a')},
+      {"a", "", static_cast<UnicodeVersion>(2), fails},
+      {"a", "", static_cast<UnicodeVersion>(-1), fails},
+      {"\u0C5C", "", v16, fails},  // unassigned in 16.0.0
+      {"\u0C5C", "", v17, "xn--0qc"},
+      {"\xC3", "", v17, fails},
+      {"a\xFF", "", v17, fails},
+      {"\xED\xA0\x80", "", v17, fails},
+      {"\xC0\xAE", "", v17, fails},
+  });
+}
+
+TEST(HostNormalize, LabelChecks) {
+  REQUIRE_TABLES();
+  run_cases({
+      // Joiners: a virama before, or the joining context around U+200C.
+      {"\u0915\u094D\u200C\u0937", "", v17, "xn--11b2ezcs70k"},
+      {"\u0915\u200C\u0937", "", v17, fails},
+      {"\u0915\u094D\u200D\u0937", "", v17, "xn--11b2ezcw70k"},
+      {"\u0628\u200C\u0627", "", v17, "xn--mgbb899q"},
+      {"\u0627\u200C\u0628", "", v17, fails},
+      {"\u0628\u064B\u200C\u064B\u0627", "", v17, "xn--mgbb9ha8704a"},
+      {"\u0628\u200C\u064B", "", v17, fails},
+      {"\u0628\u0640\u200C\u0627", "", v17, fails},  // Join_Causing is not Dual_Joining
+      {"\u200Ca", "", v17, fails},
+      {"\u200Da", "", v17, fails},
+      {"a\u200Db", "", v17, fails},
+      {"\u0628\u200C", "", v17, fails},
+      {"\u0628\u200C\u200C\u0627", "", v17, fails},
+      // Hyphens, only with check_hyphens.
+      {"-a", "H", v17, fails},
+      {"a-", "H", v17, fails},
+      {"ab--c", "H", v17, fails},
+      {"abc--", "H", v17, fails},
+      {"a--b", "H", v17, "a--b"},
+      {"-a", "", v17, "-a"},
+      {"a-", "", v17, "a-"},
+      {"ab--c", "", v17, "ab--c"},
+      {"abc--", "", v17, "abc--"},
+      {"-\u00FC", "H", v17, fails},
+      {"-\u00FC", "", v17, "xn----eha"},
+      {"xn----eha", "H", v17, fails},  // decoded form starts with '-'
+      {"xn--bcher-kva", "H", v17, "xn--bcher-kva"},
+      // Leading combining mark.
+      {"\u0300", "", v17, fails},
+      {"\u0300a", "", v17, fails},
+      {"b.\u0301a", "", v17, fails},
+      {"a\u0301", "", v17, "xn--1ca"},
+      // Decoded labels: NFC and status.
+      {"xn--a-xbb", "", v17, fails},
+      {"xn--0ca", "", v17, "xn--0ca"},
+      {"xn--3ba", "", v17, fails},
+      // STD3 ASCII rule.
+      {"a_b", "S", v17, fails},
+      {"a b", "S", v17, fails},
+      {"a!b", "S", v17, fails},
+      {"a.b-c9", "S", v17, "a.b-c9"},
+      {"a!b", "", v17, "a!b"},
+      {"a\x01" "b", "", v17, "a\x01" "b"},
+      {"a\x01" "b", "S", v17, fails},
+      {std::string("a\0b", 3), "", v17, std::string("a\0b", 3)},
+      {std::string("a\0b", 3), "S", v17, fails},
+  });
+}
+
+TEST(HostNormalize, BidiRule) {
+  REQUIRE_TABLES();
+  run_cases({
+      {"123.com", "", v17, "123.com"},
+      {"abc.\u05D0", "", v17, "abc.xn--4db"},
+      {"123.\u05D0", "", v17, fails},
+      {"a!.\u05D0", "", v17, fails},
+      {"a!.com", "", v17, "a!.com"},
+      {"\u05D0" "1", "", v17, "xn--1-zhc"},
+      {"\u05D0\u0660", "", v17, "xn--4db20a"},
+      {"\u05D0" "0\u0660", "", v17, fails},
+      {"\u05D0\u06F0", "", v17, "xn--4db09c"},
+      {"\u05D0\u0300", "", v17, "xn--ksa35l"},
+      {"\u0915\u0941.\u05D0", "", v17, "xn--11b2g.xn--4db"},
+      {"\u05D0" "a", "", v17, fails},
+      {"a\u05D0", "", v17, fails},
+      {"\u05D0 ", "", v17, fails},
+      {"\u05D0\u202B", "", v17, fails},
+      {"\u0660", "", v17, fails},  // AN cannot start a label
+      {"\u0628\u0644\u0639", "", v16, "xn--ngb8a6a"},
+      // Right-to-left text that only decoding reveals.
+      {"123.xn--4db", "", v17, fails},
+      {"abc.xn--4db", "", v17, "abc.xn--4db"},
+  });
+}
+
+TEST(HostNormalize, VersionDifference) {
+  REQUIRE_TABLES();
+  run_cases({
+      {"a\u0C5C.example", "", v16, fails},
+      {"a\u0C5C.example", "", v17, "xn--a-s7e.example"},
+      {"xn--0qc", "", v16, fails},  // decoded status is checked too
+      {"xn--0qc", "", v17, "xn--0qc"},
+  });
+}
+
+TEST(HostNormalize, BadInputFailsWithoutThrowing) {
+  REQUIRE_TABLES();
+  const std::vector<std::string> hosts = {
+      "\x80",
+      "a\xC3(",
+      "\xF4\x90\x80\x80",
+      "\xF8\x88\x80\x80\x80",
+      "\u0301",
+      "\u0301.com",
+      "a.\u0301",
+      ".",
+      "..",
+      "a...",
+      "\uFFFD",
+      "\U0010FFFF",
+      "xn--" + std::string(2000, 'a'),
+      std::string(1 << 20, '.'),
+      repeat("\u0301", 1 << 18),
+      repeat("\u00FC", 1 << 18) + "\u0080",
+  };
+  for (const std::string& host : hosts) {
+    for (const char* flags : {"", "HSL"}) {
+      for (UnicodeVersion version : {v16, v17}) {
+        EXPECT_EQ(run(host, options_of(flags, version)), fails)
+            << "host of " << host.size() << " bytes, options \"" << flags << "\"";
+      }
+    }
+  }
+}
+
+TEST(HostNormalize, MegabyteHosts) {
+  REQUIRE_TABLES();
+  const std::string ascii = repeat(std::string(63, 'a') + ".", 1 << 14);  // 1 MB
+  EXPECT_EQ(run(ascii, options_of("", v17)), ascii);
+  EXPECT_EQ(run(ascii, options_of("L", v17)), fails);
+  // One label of 500,000 distinct-enough non-ASCII code points.
+  std::string cjk;
+  for (std::uint32_t i = 0; i < 350000; ++i) append_utf8(cjk, 0x4E00 + i % 20000);
+  const std::string encoded = run(cjk, options_of("", v17));
+  EXPECT_EQ(encoded.compare(0, 4, "xn--"), 0);
+  // Re-normalising refuses it: the decoder limits "xn--" labels to 1024 bytes.
+  EXPECT_EQ(run(encoded, options_of("", v17)), fails);
+  EXPECT_EQ(run(cjk, options_of("L", v17)), fails);
+}
+
+bool plain_xn_basic(const std::string& label) {
+  const std::size_t delimiter = label.rfind('-');
+  if (delimiter == std::string::npos || delimiter < 4) return true;
+  for (std::size_t i = 4; i < delimiter; ++i) {
+    const char ch = label[i];
+    if (!((ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '-')) return false;
+  }
+  return true;
+}
+
+// Whether some "xn--" label of an output keeps ASCII that the decoder refuses.
+bool has_undecodable_label(const std::string& output) {
+  std::size_t start = 0;
+  while (start <= output.size()) {
+    std::size_t end = output.find('.', start);
+    if (end == std::string::npos) end = output.size();
+    const std::string label = output.substr(start, end - start);
+    if (label.compare(0, 4, "xn--") == 0 && !plain_xn_basic(label)) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+TEST(HostNormalize, IdempotentExceptForKeptAsciiInEncodedLabels) {
+  REQUIRE_TABLES();
+  // The one exception, kept on purpose: the encoder keeps every ASCII
+  // character of a label, the decoder takes only letters, digits and '-'.
+  run_cases({
+      {"a_\u00FC", "", v17, "xn--a_-yka"},
+      {"xn--a_-yka", "", v17, fails},
+      {"a?\u00FC", "", v16, "xn--a?-yka"},
+      {"xn--a?-yka", "", v16, fails},
+      {"a_\u00FC", "S", v17, fails},
+  });
+
+  const std::vector<std::string> pieces = {
+      "a", "b", "x", "n", "z", "Q", "0", "7", "-", "-", ".", ".", "\u00FC", "\u00DF", "\u03C2",
+      "\u65E5", "\u05D0", "\u0627", "\u0628", "\u0660", "\u06F0", "\u0301", "\u0300",
+      "\u0327", "\u094D", "\u0915", "\u200C", "\u200D", "\u00AD", "\u3002", "_", " ", "!",
+      "xn--", "xn--tda", "xn--fa-hia", "XN--4DB", "\u1100", "\u1161", "\u11A8", "\uAC00",
+      "\u212B", "\u00C5", "\u0130", "\uFB01", "\u2100", "\u0C5C", "\u00A0", "\uFF21",
+      "\u0340", "\u0F73", "\u1E9E"};
+  std::mt19937 random(461);
+  int normalised = 0;
+  int exceptions = 0;
+  for (int round = 0; round < 40000; ++round) {
+    std::string host;
+    const int count = 1 + static_cast<int>(random() % 10);
+    for (int i = 0; i < count; ++i) host += pieces[random() % pieces.size()];
+    const NormalizeOptions options =
+        options_of(std::string(random() % 2 ? "H" : "") + (random() % 2 ? "S" : "") +
+                       (random() % 2 ? "L" : ""),
+                   random() % 2 ? v16 : v17);
+    const NormalizeResult first = host_normalize_one(host, options);
+    if (!first.ok) continue;
+    ++normalised;
+    const NormalizeResult second = host_normalize_one(first.value, options);
+    if (second.ok) {
+      ASSERT_EQ(second.value, first.value) << "host \"" << host << "\"";
+    } else {
+      ++exceptions;
+      ASSERT_FALSE(options.use_std3_ascii_rules) << "host \"" << host << "\"";
+      ASSERT_TRUE(has_undecodable_label(first.value))
+          << "host \"" << host << "\" gives \"" << first.value << "\", refused again";
+    }
+  }
+  EXPECT_GT(normalised, 4000);
+  EXPECT_GT(exceptions, 0);
+}
+
+TEST(HostNormalize, AsciiFastPathMatchesPipeline) {
+  REQUIRE_TABLES();
+  std::vector<std::string> hosts = {
+      "", ".", "..", "a", "a.", "a..", ".a", "a.b.", "A.B.", "-", "--", "a-", "-a", "ab--c",
+      "abc--", "a--b", "xn--", "xn--tda", "XN--TDA", "Xn--tda", "xN--tda", "xn-a", "x--n",
+      "xn--abc-", "ab--", "0", "0.0.0.0", "123.com", "a_b", "a b", "a\x7F", "a!", "\x01",
+      std::string(63, 'a'), std::string(64, 'a'), std::string(63, 'a') + ".",
+      std::string(64, 'Z') + ".",
+  };
+  for (std::size_t length : {251, 252, 253, 254, 255}) {
+    std::string name;
+    while (name.size() < length) name += name.size() % 64 == 63 ? '.' : 'a';
+    if (name.back() == '.') name.back() = 'b';
+    hosts.push_back(name);
+    hosts.push_back(name + ".");
+  }
+  std::mt19937 random(99);
+  const std::string alphabet = "abcdefghijklmnopqrstuvwxyzABCXNZ0123456789--..xn";
+  const std::string rare = "_ !\x7F\x01\xC3";
+  for (int i = 0; i < 20000; ++i) {
+    std::string host;
+    const std::size_t length = random() % (i % 50 == 0 ? 300 : 20);
+    for (std::size_t k = 0; k < length; ++k) {
+      if (random() % 200 == 0) {
+        host += rare[random() % rare.size()];
+      } else if (random() % 30 == 0) {
+        host += "xn--";
+      } else {
+        host += alphabet[random() % alphabet.size()];
+      }
+    }
+    hosts.push_back(host);
+  }
+  int taken = 0;
+  for (const std::string& host : hosts) {
+    for (int flags = 0; flags < 8; ++flags) {
+      for (UnicodeVersion version : {v16, v17}) {
+        const NormalizeOptions options{(flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0,
+                                       version};
+        NormalizeResult fast{false, std::string()};
+        if (!host_detail::ascii_fast_path(host, options, fast)) continue;
+        ++taken;
+        const NormalizeResult general =
+            version == v16 ? host_detail::host_normalize_general<u16::Tables>(host, options)
+                           : host_detail::host_normalize_general<u17::Tables>(host, options);
+        ASSERT_TRUE(general.ok) << "host \"" << host << "\", flags " << flags;
+        ASSERT_EQ(fast.value, general.value) << "host \"" << host << "\", flags " << flags;
+      }
+    }
+  }
+  EXPECT_GT(taken, 50000);
+}
+
+}  // namespace
