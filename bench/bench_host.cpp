@@ -1,0 +1,108 @@
+// Host normalisation over ASCII hosts (fast path, and the full pipeline on the
+// same hosts for the ratio), IDN hosts in several scripts, and hosts already
+// in "xn--" form. The allocs_per_host counter counts calls of operator new.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "host/normalize.hpp"
+#include "unicode/tables.hpp"
+
+namespace {
+std::atomic<long> allocations{0};
+}
+
+void* operator new(std::size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+using namespace ravelin;
+
+namespace {
+
+const NormalizeOptions options{true, true, true, UnicodeVersion::v17_0_0};
+
+const std::vector<std::string> ascii_hosts = {
+    "www.example.com", "mail.google.com", "cdn-static-assets.eu-west-1.amazonaws.com",
+    "rr3.sn-4g5ednsz.googlevideo.com", "a.b.c.d.e.f.example.org.", "login.microsoftonline.com",
+};
+
+const std::vector<std::string> upper_ascii_hosts = {
+    "WWW.Example.COM", "Mail.Google.com", "CDN-Static-Assets.EU-West-1.AmazonAWS.com",
+    "RR3.SN-4G5EDNSZ.GoogleVideo.com", "A.B.C.D.E.F.Example.ORG.", "Login.MicrosoftOnline.com",
+};
+
+const std::vector<std::string> idn_hosts = {
+    "b\u00FCcher.de",                                  // Latin
+    "\u65E5\u672C\u8A9E.jp",                           // Han
+    "\u043F\u0440\u0438\u043C\u0435\u0440.\u0440\u0444",  // Cyrillic
+    "\u0645\u062B\u0627\u0644.\u0625\u062E\u062A\u0628\u0627\u0631",  // Arabic (bidi)
+    "\u0909\u0926\u093E\u0939\u0930\u0923.\u092D\u093E\u0930\u0924",  // Devanagari
+    "\uD55C\uAD6D.kr",                                 // Hangul
+    "\u03C0\u03B1\u03C1\u03AC\u03B4\u03B5\u03B9\u03B3\u03BC\u03B1.gr",  // Greek
+    "\u0E44\u0E17\u0E22.th",                           // Thai
+};
+
+std::vector<std::string> encoded(const std::vector<std::string>& hosts) {
+  std::vector<std::string> out;
+  for (const std::string& host : hosts) out.push_back(host_normalize_one(host, options).value);
+  return out;
+}
+
+template <class Normalize>
+void run(benchmark::State& state, const std::vector<std::string>& hosts, Normalize normalize) {
+  std::size_t bytes = 0;
+  for (const std::string& host : hosts) {
+    if (!normalize(host).ok) state.SkipWithError(("refused: " + host).c_str());
+    bytes += host.size();
+  }
+  const long before = allocations.load();
+  for (auto _ : state) {
+    for (const std::string& host : hosts) benchmark::DoNotOptimize(normalize(host));
+  }
+  const double hosts_done = static_cast<double>(state.iterations() * hosts.size());
+  state.counters["allocs_per_host"] =
+      static_cast<double>(allocations.load() - before) / hosts_done;
+  state.counters["hosts_per_second"] = benchmark::Counter(hosts_done, benchmark::Counter::kIsRate);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
+auto one = [](const std::string& host) { return host_normalize_one(host, options); };
+auto general = [](const std::string& host) {
+  return host_detail::host_normalize_general<u17::Tables>(host, options);
+};
+
+void BM_AsciiFastPath(benchmark::State& state) { run(state, ascii_hosts, one); }
+void BM_AsciiFullPipeline(benchmark::State& state) { run(state, ascii_hosts, general); }
+void BM_AsciiUpperFastPath(benchmark::State& state) { run(state, upper_ascii_hosts, one); }
+void BM_AsciiUpperFullPipeline(benchmark::State& state) { run(state, upper_ascii_hosts, general); }
+void BM_IdnHosts(benchmark::State& state) { run(state, idn_hosts, one); }
+void BM_IdnHosts16(benchmark::State& state) {
+  run(state, idn_hosts, [](const std::string& host) {
+    NormalizeOptions o = options;
+    o.version = UnicodeVersion::v16_0_0;
+    return host_normalize_one(host, o);
+  });
+}
+void BM_AceHosts(benchmark::State& state) {
+  static const std::vector<std::string> ace_hosts = encoded(idn_hosts);
+  run(state, ace_hosts, one);
+}
+
+BENCHMARK(BM_AsciiFastPath);
+BENCHMARK(BM_AsciiFullPipeline);
+BENCHMARK(BM_AsciiUpperFastPath);
+BENCHMARK(BM_AsciiUpperFullPipeline);
+BENCHMARK(BM_IdnHosts);
+BENCHMARK(BM_IdnHosts16);
+BENCHMARK(BM_AceHosts);
+
+}  // namespace
