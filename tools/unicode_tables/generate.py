@@ -219,7 +219,7 @@ def merge_ranges(values, skip):
     return ranges
 
 
-def check_records(what, records, payload_length):
+def check_records(what, records):
     if len(records) > U16_MAX:
         raise GeneratorError(f"{what}: {len(records)} records do not fit 16-bit record numbers")
     for offset, count in records:
@@ -250,8 +250,7 @@ class Tables:
             self.decomposition_records.append((len(self.decomposition_payload), len(full)))
             self.decomposition_payload.extend(full)
             numbers[cp] = len(self.decomposition_records)
-        check_records("decomposition", self.decomposition_records,
-                      len(self.decomposition_payload))
+        check_records("decomposition", self.decomposition_records)
         self.decomposition = TwoStage(numbers, 0, 2, U16_MAX)
 
     def _pack_compositions(self, data):
@@ -267,7 +266,7 @@ class Tables:
             self.composition_records.append((len(self.composition_pairs), len(pairs)))
             self.composition_pairs.extend(pairs)
             numbers[first] = len(self.composition_records)
-        check_records("composition", self.composition_records, len(self.composition_pairs))
+        check_records("composition", self.composition_records)
         seconds = [second for second, _ in self.composition_pairs]
         self.second_lo, self.second_hi = min(seconds), max(seconds)
         self.composition = TwoStage(numbers, 0, 2, U16_MAX)
@@ -286,8 +285,7 @@ class Tables:
             self.idna_payload.extend(mapping)
         if len(self.idna_records) > U16_MAX + 1:
             raise GeneratorError(f"idna: {len(self.idna_records)} records exceed 16-bit indexes")
-        check_records("idna", [(offset, length) for offset, _, length in self.idna_records],
-                      len(self.idna_payload))
+        check_records("idna", [(offset, length) for offset, _, length in self.idna_records])
         default = index_of[(IDNA_STATUS.index("disallowed"), ())]
         self.idna = TwoStage(indexes, default, 2, U16_MAX)
 
@@ -349,24 +347,26 @@ def render(version, namespace, t):
         ("canonical_decomposition",
          dec.size + len(t.decomposition_records) * DECOMPOSITION_RECORD_BYTES
          + len(t.decomposition_payload) * 4,
-         f"{two_stage_summary(dec)}, {len(t.decomposition_records)} records, "
+         f"{two_stage_summary(dec)}\n{len(t.decomposition_records)} records, "
          f"{len(t.decomposition_payload)} code points"),
         ("canonical_compose",
          com.size + len(t.composition_records) * COMPOSITION_RECORD_BYTES
          + len(t.composition_pairs) * COMPOSITION_PAIR_BYTES,
-         f"{two_stage_summary(com)}, {len(t.composition_records)} records, "
+         f"{two_stage_summary(com)}\n{len(t.composition_records)} records, "
          f"{len(t.composition_pairs)} pairs"),
         ("nfc_quick_check", t.quick_check.size, two_stage_summary(t.quick_check)),
         ("idna_lookup",
          idna.size + len(t.idna_records) * IDNA_RECORD_BYTES + len(t.idna_payload) * 4,
-         f"{two_stage_summary(idna)}, {len(t.idna_records)} records, "
+         f"{two_stage_summary(idna)}\n{len(t.idna_records)} records, "
          f"{len(t.idna_payload)} code points"),
         ("bidi_class", t.bidi.size, two_stage_summary(t.bidi)),
         ("joining_type", len(t.joining) * JOINING_RANGE_BYTES,
          f"{len(t.joining)} ranges, {u(t.joining[0][0])}..{u(t.joining[-1][1])}"),
     ]
     total = sum(size for _, size, _ in sizes)
-    banner = "\n".join(f"//   {name:<24}{size:>8,}  {summary}" for name, size, summary in sizes)
+    indent = "\n//       "
+    banner = "\n".join(f"//   {name:<24}{size:>8,}{indent}" + summary.replace("\n", indent)
+                       for name, size, summary in sizes)
 
     joining_names = {value: name for name, value in JOINING_VALUE.items()}
     out = []
@@ -456,7 +456,8 @@ bool is_combining_mark(std::uint32_t cp) noexcept {{
 const std::uint32_t* canonical_decomposition(std::uint32_t cp, std::uint32_t& length) noexcept {{
   length = 0;
   if ({outside("cp", dec.lo, dec.hi)}) return nullptr;
-  const std::uint16_t number = two_stage<{dec.shift}>(decomposition_stage1, decomposition_stage2, cp);
+  const std::uint16_t number =
+      two_stage<{dec.shift}>(decomposition_stage1, decomposition_stage2, cp);
   if (number == 0) return nullptr;
   const DecompositionRecord& record = decomposition_records[number - 1];
   length = record.length;
@@ -466,7 +467,8 @@ const std::uint32_t* canonical_decomposition(std::uint32_t cp, std::uint32_t& le
 std::uint32_t canonical_compose(std::uint32_t first, std::uint32_t second) noexcept {{
   if ({outside("second", t.second_lo, t.second_hi)}) return 0;
   if ({outside("first", com.lo, com.hi)}) return 0;
-  const std::uint16_t number = two_stage<{com.shift}>(composition_stage1, composition_stage2, first);
+  const std::uint16_t number =
+      two_stage<{com.shift}>(composition_stage1, composition_stage2, first);
   if (number == 0) return 0;
   const CompositionRecord& record = composition_records[number - 1];
   const CompositionPair* pair = &composition_pairs[record.offset];

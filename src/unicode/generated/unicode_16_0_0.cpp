@@ -9,14 +9,25 @@
 // (https://www.unicode.org/terms_of_use.html).
 //
 // Tables, in bytes of read-only data:
-//   combining_class            8,267  two-stage, U+0300..U+1E95F, shift 5, 3915 x 8-bit stage 1, 136 blocks of 8-bit
-//   is_combining_mark          2,568  321 ranges, U+0300..U+E01EF
-//   canonical_decomposition   36,181  two-stage, U+00C0..U+2FA3F, shift 6, 3049 x 8-bit stage 1, 86 blocks of 16-bit, 2081 records, 3450 code points
-//   canonical_compose         17,232  two-stage, U+003C..U+16D7F, shift 5, 2924 x 8-bit stage 1, 79 blocks of 16-bit, 391 records, 961 pairs
-//   nfc_quick_check            6,249  two-stage, U+0300..U+2FA3F, shift 6, 3049 x 8-bit stage 1, 50 blocks of 8-bit
-//   idna_lookup              117,324  two-stage, U+0000..U+E01FF, shift 6, 14344 x 16-bit stage 1, 399 blocks of 16-bit, 3924 records, 5467 code points
-//   bidi_class                33,280  two-stage, U+0000..U+10FFFF, shift 7, 8704 x 8-bit stage 1, 192 blocks of 8-bit
-//   joining_type               6,228  519 ranges, U+00AD..U+E01EF
+//   combining_class            8,267
+//       two-stage, U+0300..U+1E95F, shift 5, 3915 x 8-bit stage 1, 136 blocks of 8-bit
+//   is_combining_mark          2,568
+//       321 ranges, U+0300..U+E01EF
+//   canonical_decomposition   36,181
+//       two-stage, U+00C0..U+2FA3F, shift 6, 3049 x 8-bit stage 1, 86 blocks of 16-bit
+//       2081 records, 3450 code points
+//   canonical_compose         17,232
+//       two-stage, U+003C..U+16D7F, shift 5, 2924 x 8-bit stage 1, 79 blocks of 16-bit
+//       391 records, 961 pairs
+//   nfc_quick_check            6,249
+//       two-stage, U+0300..U+2FA3F, shift 6, 3049 x 8-bit stage 1, 50 blocks of 8-bit
+//   idna_lookup              117,324
+//       two-stage, U+0000..U+E01FF, shift 6, 14344 x 16-bit stage 1, 399 blocks of 16-bit
+//       3924 records, 5467 code points
+//   bidi_class                33,280
+//       two-stage, U+0000..U+10FFFF, shift 7, 8704 x 8-bit stage 1, 192 blocks of 8-bit
+//   joining_type               6,228
+//       519 ranges, U+00AD..U+E01EF
 //   total                    227,329
 #include <cstdint>
 
@@ -7014,7 +7025,8 @@ bool is_combining_mark(std::uint32_t cp) noexcept {
 const std::uint32_t* canonical_decomposition(std::uint32_t cp, std::uint32_t& length) noexcept {
   length = 0;
   if (cp - 0x00C0u > 0x2FA3Fu - 0x00C0u) return nullptr;
-  const std::uint16_t number = two_stage<6>(decomposition_stage1, decomposition_stage2, cp);
+  const std::uint16_t number =
+      two_stage<6>(decomposition_stage1, decomposition_stage2, cp);
   if (number == 0) return nullptr;
   const DecompositionRecord& record = decomposition_records[number - 1];
   length = record.length;
@@ -7024,7 +7036,8 @@ const std::uint32_t* canonical_decomposition(std::uint32_t cp, std::uint32_t& le
 std::uint32_t canonical_compose(std::uint32_t first, std::uint32_t second) noexcept {
   if (second - 0x0300u > 0x16D67u - 0x0300u) return 0;
   if (first - 0x003Cu > 0x16D7Fu - 0x003Cu) return 0;
-  const std::uint16_t number = two_stage<5>(composition_stage1, composition_stage2, first);
+  const std::uint16_t number =
+      two_stage<5>(composition_stage1, composition_stage2, first);
   if (number == 0) return 0;
   const CompositionRecord& record = composition_records[number - 1];
   const CompositionPair* pair = &composition_pairs[record.offset];
