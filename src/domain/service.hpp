@@ -1,0 +1,38 @@
+// Encoding and decoding of whole domain names: a label backend and two rule
+// flags. validate_and_parse_domain does the splitting, checking and label
+// conversion; the service only joins the chosen label texts again with '.'
+// (and the trailing dot, if the input had one). Labels that need no
+// conversion are written exactly as they came, case included. Failures are
+// the RavelinError of the validation, passed on unchanged. Immutable and
+// cheap to copy.
+#pragma once
+
+#include <string>
+
+#include "domain/domain.hpp"
+#include "punycode/backend.hpp"
+
+namespace ravelin {
+
+class PunycodeService {
+ public:
+  // Uses the backend selected for the automatic preference.
+  PunycodeService(bool strict, bool verify_dns_length);
+  PunycodeService(bool strict, const LabelBackend& backend, bool verify_dns_length);
+
+  std::string transform_domain(const std::string& domain, DomainTransform transform) const;
+  std::string encode_domain(const std::string& domain) const;
+  std::string decode_domain(const std::string& domain) const;
+
+  const LabelBackend& backend() const noexcept { return backend_; }
+  bool strict() const noexcept { return strict_; }
+  // The DNS length limits apply only when strict() is also true.
+  bool verify_dns_length() const noexcept { return verify_dns_length_; }
+
+ private:
+  LabelBackend backend_;
+  bool strict_;
+  bool verify_dns_length_;
+};
+
+}  // namespace ravelin
