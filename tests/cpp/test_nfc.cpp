@@ -230,7 +230,7 @@ TYPED_TEST(Nfc, Conformance) {
     line_number = 0;
     const CodePoints got = nfc<Tables>(single);
     if (got != single && ++failures <= 50) {
-      ADD_FAILURE() << "U+" << std::hex << cp << " is not in part 1 but NFC changes it to "
+      ADD_FAILURE() << "U+" << std::hex << cp << " is not listed in @Part1 but NFC changes it to "
                     << hex(got);
     }
   }
