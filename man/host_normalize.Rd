@@ -49,10 +49,13 @@ The three flags default to what browsers use when they parse a URL's host
 \describe{
   \item{`check_hyphens`}{rejects labels that start or end with a hyphen or
     have hyphens in both the third and fourth positions: `-a.example` and
-    `ab--c.example` give `NA`. Real hosts such as `-foo.blogspot.com` exist.}
+    `ab--c.example` give `NA`. It rejects real hosts such as
+    `-foo.blogspot.com` and `r3---sn-abc.example.net`.}
   \item{`use_std3_ascii_rules`}{limits ASCII to letters, digits and
     hyphens: `a_b.example` and `a b.example` give `NA`. Underscores are
-    common in real names (`_dmarc.example.com`, service records).}
+    common in real names (`_dmarc.example.com`, service records). With it
+    off (the default), every ASCII character is kept as it is, spaces and
+    control characters included: `"a b.com"` stays `"a b.com"`.}
   \item{`verify_dns_length`}{rejects labels over 63 bytes and names over
     253 bytes, counted in the ASCII result: a host with a 64-letter label
     gives `NA`.}
