@@ -93,7 +93,8 @@ ParsedDomain validate_and_parse_domain(const std::string& domain, const LabelBac
   if (check_lengths && end > kMaxDomainBytes) throw_error(ErrorCode::domain_too_long);
 
   const auto first = domain.begin();
-  parsed.labels.reserve(static_cast<std::size_t>(std::count(first, first + end, '.')) + 1);
+  const auto last = first + static_cast<std::ptrdiff_t>(end);
+  parsed.labels.reserve(static_cast<std::size_t>(std::count(first, last, '.')) + 1);
   std::size_t start = 0;
   while (true) {
     std::size_t dot = domain.find('.', start);

@@ -25,9 +25,10 @@ constexpr std::size_t kMaxDecodedLabel = 1024;
 constexpr std::uint64_t kMax64 = std::numeric_limits<std::uint64_t>::max();
 constexpr std::uint64_t kMax32 = std::numeric_limits<std::uint32_t>::max();
 
-// Up to this many code points the scan beats sorting; measured with
-// bench_punycode (labels with mostly distinct code points break even near it).
-constexpr std::size_t kScanLimit = 48;
+// Up to this many code points the scan is as fast as sorting or faster
+// (bench_punycode: they break even near 16 distinct values, and short labels
+// rarely have that many); beyond it the scan's cost grows quadratically.
+constexpr std::size_t kScanLimit = 32;
 
 // Explicit ASCII tests: the process locale (which R sets from the user's
 // environment) must not turn Latin-1 bytes into letters.
