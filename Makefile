@@ -32,6 +32,11 @@ deps:
 deps-check:
 	@bash tools/dev/install_deps.sh check
 
+# Benchmarks against ICU, libidn2 and urltools, ending in tables of ratios.
+bench:
+	@bash tools/dev/install_deps.sh bench
+	@bash bench/run.sh "$(BUILD)" "$(JOBS)"
+
 # Regenerates the committed Unicode table units from the published data files.
 tables:
 	python3 tools/unicode_tables/generate.py --data "$(UNICODE_DATA)" --out src/unicode/generated

@@ -8,6 +8,9 @@ debs=(r-base-dev r-cran-rcpp r-cran-testthat libgtest-dev cmake g++ python3)
 if [ "$what" = check ]; then
   debs+=(r-cran-knitr r-cran-rmarkdown pandoc)
 fi
+if [ "$what" = bench ]; then
+  debs+=(libbenchmark-dev libicu-dev libidn2-dev pkg-config r-cran-bench r-cran-urltools)
+fi
 
 missing=()
 for p in "${debs[@]}"; do

@@ -1,0 +1,365 @@
+// Host normalisation and whole-name Punycode side by side with ICU and
+// libidn2, on the same hosts in the same process, with a plain copy of each
+// host as the floor. The hosts come from bench/make_corpus.py (four classes);
+// the folder is compiled in and RAVELIN_BENCH_CORPUS overrides it.
+//
+// Before timing, every host of a class goes through all three: a host on which
+// a peer disagrees with this library (other output, or success against
+// failure) is counted and left out of every timing of that class, so that all
+// contenders run on identical inputs. bench/peer_table.py turns the JSON
+// output into the table of ratios that `make bench` prints.
+#include <benchmark/benchmark.h>
+#include <idn2.h>
+#include <unicode/uidna.h>
+
+#include <dlfcn.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/errors.hpp"
+#include "domain/service.hpp"
+#include "host/normalize.hpp"
+
+// libidn2's label codec. Its header does not declare it and the library
+// exports it only under a non-default symbol version, so it is looked up at
+// run time; the whole-name wrappers below build on it, as the nearest thing
+// libidn2 has to this library's PunycodeService.
+using Idn2PunycodeEncode = int (*)(std::size_t, const std::uint32_t*, std::size_t*, char*);
+using Idn2PunycodeDecode = int (*)(std::size_t, const char*, std::size_t*, std::uint32_t*);
+
+using namespace ravelin;
+
+namespace {
+
+const NormalizeOptions options{false, false, false, UnicodeVersion::v17_0_0};
+
+enum HostClass { ascii_lower = 0, ascii_mixed = 1, idn_unicode = 2, idn_ace = 3 };
+const char* const class_files[] = {"ascii_lower", "ascii_mixed", "idn_unicode", "idn_ace"};
+
+std::string corpus_folder() {
+  if (const char* folder = std::getenv("RAVELIN_BENCH_CORPUS")) return folder;
+  return RAVELIN_BENCH_CORPUS;
+}
+
+std::vector<std::string> read_class(int host_class) {
+  const std::string path = corpus_folder() + "/" + class_files[host_class] + ".txt";
+  std::ifstream in(path);
+  if (!in) throw std::runtime_error("cannot read " + path + " (run bench/make_corpus.py)");
+  std::vector<std::string> hosts;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty()) hosts.push_back(line);
+  }
+  return hosts;
+}
+
+struct Outcome {
+  bool ok;
+  std::string value;
+  bool operator==(const Outcome& other) const {
+    return ok == other.ok && (!ok || value == other.value);
+  }
+};
+
+// ---------------------------------------------------------------- the peers
+
+UIDNA* icu_uts46() {
+  static UIDNA* const idna = [] {
+    UErrorCode error = U_ZERO_ERROR;
+    UIDNA* made = uidna_openUTS46(
+        UIDNA_NONTRANSITIONAL_TO_ASCII | UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ, &error);
+    if (U_FAILURE(error)) throw std::runtime_error("uidna_openUTS46 failed");
+    return made;
+  }();
+  return idna;
+}
+
+// ICU writes into the caller's buffer; success means no error of any kind.
+inline bool icu_to_ascii(const std::string& host, char* out, int capacity, int& length) {
+  UErrorCode error = U_ZERO_ERROR;
+  UIDNAInfo info = UIDNA_INFO_INITIALIZER;
+  length = uidna_nameToASCII_UTF8(icu_uts46(), host.data(), static_cast<int32_t>(host.size()),
+                                  out, capacity, &info, &error);
+  return U_SUCCESS(error) && info.errors == 0;
+}
+
+Outcome icu_outcome(const std::string& host) {
+  char out[1024];
+  int length = 0;
+  if (!icu_to_ascii(host, out, sizeof out, length)) return {false, {}};
+  return {true, std::string(out, static_cast<std::size_t>(length))};
+}
+
+Outcome idn2_outcome(const std::string& host) {
+  std::uint8_t* out = nullptr;
+  const int rc = idn2_lookup_u8(reinterpret_cast<const std::uint8_t*>(host.c_str()), &out,
+                                IDN2_NONTRANSITIONAL);
+  Outcome outcome{rc == IDN2_OK, {}};
+  if (rc == IDN2_OK) outcome.value = reinterpret_cast<const char*>(out);
+  idn2_free(out);
+  return outcome;
+}
+
+Outcome ravelin_outcome(const std::string& host) {
+  NormalizeResult result = host_normalize_one(host, options);
+  return {result.ok, std::move(result.value)};
+}
+
+template <class Function>
+Function idn2_symbol(const char* name) {
+  // Keep a handle open so the symbol stays valid; libidn2 is already loaded.
+  static void* const library = dlopen("libidn2.so.0", RTLD_NOW | RTLD_NOLOAD);
+  void* symbol = library != nullptr ? dlvsym(library, name, "IDN2_0.0.0") : nullptr;
+  return reinterpret_cast<Function>(symbol);
+}
+
+const Idn2PunycodeEncode idn2_punycode_encode =
+    idn2_symbol<Idn2PunycodeEncode>("_idn2_punycode_encode");
+const Idn2PunycodeDecode idn2_punycode_decode =
+    idn2_symbol<Idn2PunycodeDecode>("_idn2_punycode_decode");
+
+// Valid UTF-8 only (the corpus is): the peer wrappers should cost no more
+// than the label codec they wrap.
+std::size_t utf8_to_u32(const char* text, std::size_t size, std::uint32_t* out) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < size;) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::uint32_t cp;
+    std::size_t extra;
+    if (lead < 0x80) {
+      cp = lead;
+      extra = 0;
+    } else if (lead < 0xE0) {
+      cp = lead & 0x1F;
+      extra = 1;
+    } else if (lead < 0xF0) {
+      cp = lead & 0x0F;
+      extra = 2;
+    } else {
+      cp = lead & 0x07;
+      extra = 3;
+    }
+    for (std::size_t k = 1; k <= extra; ++k) {
+      cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    }
+    out[count++] = cp;
+    i += extra + 1;
+  }
+  return count;
+}
+
+// Whole-name Punycode with libidn2's label codec: labels with non-ASCII bytes
+// become "xn--" and their Punycode; the rest is copied.
+bool idn2_encode_domain(const std::string& domain, std::string& out) {
+  out.clear();
+  std::uint32_t points[256];
+  char encoded[512];
+  std::size_t start = 0;
+  while (true) {
+    std::size_t dot = domain.find('.', start);
+    if (dot == std::string::npos) dot = domain.size();
+    const char* label = domain.data() + start;
+    const std::size_t size = dot - start;
+    bool ascii = true;
+    for (std::size_t i = 0; i < size; ++i) ascii &= static_cast<unsigned char>(label[i]) < 0x80;
+    if (ascii) {
+      out.append(label, size);
+    } else {
+      if (size > 256) return false;
+      const std::size_t count = utf8_to_u32(label, size, points);
+      std::size_t length = sizeof encoded;
+      if (idn2_punycode_encode(count, points, &length, encoded) != IDN2_OK) return false;
+      out.append("xn--").append(encoded, length);
+    }
+    if (dot == domain.size()) return true;
+    out.push_back('.');
+    start = dot + 1;
+  }
+}
+
+void append_utf8_point(std::string& out, std::uint32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+bool idn2_decode_domain(const std::string& domain, std::string& out) {
+  out.clear();
+  std::uint32_t points[256];
+  std::size_t start = 0;
+  while (true) {
+    std::size_t dot = domain.find('.', start);
+    if (dot == std::string::npos) dot = domain.size();
+    const char* label = domain.data() + start;
+    const std::size_t size = dot - start;
+    if (size > 4 && (label[0] | 0x20) == 'x' && (label[1] | 0x20) == 'n' && label[2] == '-' &&
+        label[3] == '-') {
+      std::size_t count = sizeof points / sizeof points[0];
+      if (idn2_punycode_decode(size - 4, label + 4, &count, points) != IDN2_OK) return false;
+      for (std::size_t i = 0; i < count; ++i) append_utf8_point(out, points[i]);
+    } else {
+      out.append(label, size);
+    }
+    if (dot == domain.size()) return true;
+    out.push_back('.');
+    start = dot + 1;
+  }
+}
+
+// ------------------------------------------------------------ the host sets
+
+struct HostSet {
+  std::vector<std::string> hosts;  // those on which everybody agrees
+  std::size_t total = 0;
+  std::size_t disagree_icu = 0;
+  std::size_t disagree_idn2 = 0;
+};
+
+const HostSet& normalize_set(int host_class) {
+  static HostSet sets[4];
+  static bool ready[4] = {};
+  HostSet& set = sets[host_class];
+  if (ready[host_class]) return set;
+  for (std::string& host : read_class(host_class)) {
+    ++set.total;
+    const Outcome ours = ravelin_outcome(host);
+    const bool icu_agrees = icu_outcome(host) == ours;
+    const bool idn2_agrees = idn2_outcome(host) == ours;
+    set.disagree_icu += !icu_agrees;
+    set.disagree_idn2 += !idn2_agrees;
+    if (icu_agrees && idn2_agrees) set.hosts.push_back(std::move(host));
+  }
+  ready[host_class] = true;
+  return set;
+}
+
+Outcome service_outcome(const PunycodeService& service, const std::string& domain, bool encode) {
+  try {
+    return {true, encode ? service.encode_domain(domain) : service.decode_domain(domain)};
+  } catch (const RavelinError&) {
+    return {false, {}};
+  }
+}
+
+// Empty when libidn2 lacks its label codec: those benchmarks are skipped.
+const HostSet& punycode_set(bool encode) {
+  static HostSet sets[2];
+  static bool ready[2] = {};
+  HostSet& set = sets[encode];
+  if (ready[encode]) return set;
+  ready[encode] = true;
+  if (idn2_punycode_encode == nullptr || idn2_punycode_decode == nullptr) return set;
+  const PunycodeService service(false, false);
+  for (std::string& host : read_class(encode ? idn_unicode : idn_ace)) {
+    ++set.total;
+    Outcome theirs{false, {}};
+    theirs.ok = encode ? idn2_encode_domain(host, theirs.value)
+                       : idn2_decode_domain(host, theirs.value);
+    const bool agrees = service_outcome(service, host, encode) == theirs;
+    set.disagree_idn2 += !agrees;
+    if (agrees) set.hosts.push_back(std::move(host));
+  }
+  return set;
+}
+
+// ------------------------------------------------------------------ timing
+
+template <class Work>
+void run(benchmark::State& state, const HostSet& set, Work work) {
+  if (set.hosts.empty()) {
+    state.SkipWithError("no host to time");
+    return;
+  }
+  for (auto _ : state) {
+    for (const std::string& host : set.hosts) work(host);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * set.hosts.size()));
+  state.counters["hosts"] = static_cast<double>(set.hosts.size());
+  state.counters["total"] = static_cast<double>(set.total);
+  state.counters["disagree_icu"] = static_cast<double>(set.disagree_icu);
+  state.counters["disagree_idn2"] = static_cast<double>(set.disagree_idn2);
+}
+
+void BM_Copy(benchmark::State& state) {
+  run(state, normalize_set(static_cast<int>(state.range(0))), [](const std::string& host) {
+    std::string copy = host;
+    benchmark::DoNotOptimize(copy);
+  });
+}
+
+void BM_Ravelin(benchmark::State& state) {
+  run(state, normalize_set(static_cast<int>(state.range(0))), [](const std::string& host) {
+    benchmark::DoNotOptimize(host_normalize_one(host, options));
+  });
+}
+
+void BM_Icu(benchmark::State& state) {
+  run(state, normalize_set(static_cast<int>(state.range(0))), [](const std::string& host) {
+    char out[1024];
+    int length = 0;
+    benchmark::DoNotOptimize(icu_to_ascii(host, out, sizeof out, length));
+    benchmark::DoNotOptimize(out);
+  });
+}
+
+void BM_Idn2(benchmark::State& state) {
+  run(state, normalize_set(static_cast<int>(state.range(0))), [](const std::string& host) {
+    std::uint8_t* out = nullptr;
+    benchmark::DoNotOptimize(idn2_lookup_u8(reinterpret_cast<const std::uint8_t*>(host.c_str()),
+                                            &out, IDN2_NONTRANSITIONAL));
+    idn2_free(out);
+  });
+}
+
+void BM_PunyCopy(benchmark::State& state) {
+  run(state, punycode_set(state.range(0) != 0), [](const std::string& host) {
+    std::string copy = host;
+    benchmark::DoNotOptimize(copy);
+  });
+}
+
+void BM_PunyRavelin(benchmark::State& state) {
+  const bool encode = state.range(0) != 0;
+  const PunycodeService service(false, false);
+  run(state, punycode_set(encode), [&](const std::string& host) {
+    benchmark::DoNotOptimize(encode ? service.encode_domain(host) : service.decode_domain(host));
+  });
+}
+
+void BM_PunyIdn2(benchmark::State& state) {
+  const bool encode = state.range(0) != 0;
+  std::string out;
+  run(state, punycode_set(encode), [&](const std::string& host) {
+    benchmark::DoNotOptimize(encode ? idn2_encode_domain(host, out)
+                                    : idn2_decode_domain(host, out));
+  });
+}
+
+// Argument: the class (0 ascii_lower, 1 ascii_mixed, 2 idn_unicode, 3 idn_ace).
+BENCHMARK(BM_Copy)->DenseRange(0, 3);
+BENCHMARK(BM_Ravelin)->DenseRange(0, 3);
+BENCHMARK(BM_Icu)->DenseRange(0, 3);
+BENCHMARK(BM_Idn2)->DenseRange(0, 3);
+// Argument: 1 encode (idn_unicode hosts), 0 decode (idn_ace hosts).
+BENCHMARK(BM_PunyCopy)->Arg(1)->Arg(0);
+BENCHMARK(BM_PunyRavelin)->Arg(1)->Arg(0);
+BENCHMARK(BM_PunyIdn2)->Arg(1)->Arg(0);
+
+}  // namespace

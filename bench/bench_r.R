@@ -1,0 +1,146 @@
+# R-level benchmark on vectors of one million hosts per class, with urltools
+# doing the same jobs on the same vectors where it can, and two floors from a
+# trivial native routine compiled on the fly: one that hands back each input
+# string itself, and one that creates each result string from the input's
+# bytes (what any routine returning strings pays, however little it computes).
+#
+#   Rscript bench/bench_r.R CORPUS_FOLDER [ITERATIONS]
+#
+# CORPUS_FOLDER holds the files of bench/make_corpus.py (run with
+# --count 1000000). Figures are medians in nanoseconds per element.
+
+args <- commandArgs(trailingOnly = TRUE)
+if (length(args) < 1L) stop("usage: Rscript bench/bench_r.R CORPUS_FOLDER [ITERATIONS]")
+folder <- args[[1L]]
+iterations <- if (length(args) >= 2L) as.integer(args[[2L]]) else 5L
+
+suppressPackageStartupMessages({
+  library(ravelin)
+  library(bench)
+})
+has_urltools <- requireNamespace("urltools", quietly = TRUE)
+
+read_class <- function(name) {
+  readLines(file.path(folder, paste0(name, ".txt")), encoding = "UTF-8")
+}
+classes <- c("ascii_lower", "ascii_mixed", "idn_unicode", "idn_ace")
+
+floor_source <- '
+#include <R.h>
+#include <Rinternals.h>
+
+SEXP floor_identity(SEXP x) {
+  R_xlen_t n = XLENGTH(x);
+  SEXP out = PROTECT(allocVector(STRSXP, n));
+  for (R_xlen_t i = 0; i < n; i++) SET_STRING_ELT(out, i, STRING_ELT(x, i));
+  UNPROTECT(1);
+  return out;
+}
+
+SEXP floor_mkchar(SEXP x) {
+  R_xlen_t n = XLENGTH(x);
+  SEXP out = PROTECT(allocVector(STRSXP, n));
+  for (R_xlen_t i = 0; i < n; i++) {
+    SEXP s = STRING_ELT(x, i);
+    SET_STRING_ELT(out, i, s == NA_STRING ? NA_STRING : mkCharLenCE(CHAR(s), LENGTH(s), CE_UTF8));
+  }
+  UNPROTECT(1);
+  return out;
+}
+'
+build_floor <- function() {
+  dir <- tempfile("ravelin_floor")
+  dir.create(dir)
+  src <- file.path(dir, "floor.c")
+  writeLines(floor_source, src)
+  old <- setwd(dir)
+  on.exit(setwd(old))
+  out <- system2(file.path(R.home("bin"), "R"), c("CMD", "SHLIB", "floor.c"),
+                 stdout = TRUE, stderr = TRUE)
+  so <- file.path(dir, paste0("floor", .Platform$dynlib.ext))
+  if (!file.exists(so)) stop("could not build the floor routine:\n", paste(out, collapse = "\n"))
+  dyn.load(so)
+}
+floor_dll <- build_floor()
+floor_identity <- getNativeSymbolInfo("floor_identity", floor_dll)
+floor_mkchar <- getNativeSymbolInfo("floor_mkchar", floor_dll)
+
+ns_per_element <- function(expr_fun, x) {
+  force(x)
+  expr_fun(x)  # warm up: first touches of the strings and the tables
+  m <- bench::mark(expr_fun(x), iterations = iterations, check = FALSE,
+                   memory = FALSE, filter_gc = FALSE, time_unit = "s")
+  as.numeric(m$median) * 1e9 / length(x)
+}
+
+jobs <- list(
+  list("floor: same string", function(x) .Call(floor_identity, x), classes),
+  list("floor: new string", function(x) .Call(floor_mkchar, x), classes),
+  list("host_normalize", function(x) host_normalize(x), classes),
+  list("puny_encode", function(x) puny_encode(x), c("ascii_lower", "idn_unicode")),
+  list("urltools::puny_encode", function(x) urltools::puny_encode(x),
+       c("ascii_lower", "idn_unicode")),
+  list("puny_decode", function(x) puny_decode(x), c("ascii_lower", "idn_ace")),
+  list("urltools::puny_decode", function(x) urltools::puny_decode(x),
+       c("ascii_lower", "idn_ace")),
+  list("validate_domain", function(x) validate_domain(x), c("ascii_lower", "idn_unicode", "idn_ace"))
+)
+if (!has_urltools) jobs <- Filter(function(j) !startsWith(j[[1L]], "urltools::"), jobs)
+
+# One class in memory at a time, so that every collection R makes during a
+# run scans about the same heap.
+peer_of <- c(puny_encode = "urltools::puny_encode", puny_decode = "urltools::puny_decode")
+results <- list()
+agrees <- list()
+for (cls in classes) {
+  hosts <- read_class(cls)
+  n_hosts <- length(hosts)
+  invisible(gc())
+  for (job in jobs) {
+    if (!(cls %in% job[[3L]])) next
+    results[[length(results) + 1L]] <- data.frame(
+      job = job[[1L]], class = cls, ns = ns_per_element(job[[2L]], hosts),
+      stringsAsFactors = FALSE)
+    # urltools reports failures its own way, so only the share of equal
+    # results is shown.
+    if (job[[1L]] %in% names(peer_of) && has_urltools) {
+      ours <- job[[2L]](hosts)
+      theirs <- get(sub("urltools::", "", peer_of[[job[[1L]]]]), asNamespace("urltools"))(hosts)
+      agrees[[paste(job[[1L]], cls)]] <- sprintf("%.1f%%", 100 * mean(ours == theirs, na.rm = TRUE))
+      rm(ours, theirs)
+    }
+  }
+  rm(hosts)
+}
+results <- do.call(rbind, results)
+lookup <- function(job, cls) {
+  v <- results$ns[results$job == job & results$class == cls]
+  if (length(v)) v else NA_real_
+}
+
+cat(sprintf("R functions on %s hosts per class, median ns per element over %d runs\n",
+            format(n_hosts, big.mark = ","), iterations))
+cat(sprintf("%-16s %-12s %9s %9s %9s %11s %s\n", "function", "class", "ns", "/floor",
+            "/same", "/urltools", "urltools agrees"))
+for (i in seq_len(nrow(results))) {
+  job <- results$job[i]
+  if (startsWith(job, "urltools::") || startsWith(job, "floor")) next
+  cls <- results$class[i]
+  ns <- results$ns[i]
+  peer <- if (job %in% names(peer_of)) lookup(peer_of[[job]], cls) else NA_real_
+  agree <- agrees[[paste(job, cls)]]
+  cat(sprintf("%-16s %-12s %9.1f %9.2f %9.2f %11s %s\n", job, cls, ns,
+              ns / lookup("floor: new string", cls), ns / lookup("floor: same string", cls),
+              if (is.na(peer)) "-" else sprintf("%.3f", ns / peer),
+              if (is.null(agree)) "" else agree))
+}
+cat("\n")
+for (i in seq_len(nrow(results))) {
+  job <- results$job[i]
+  if (!(startsWith(job, "urltools::") || startsWith(job, "floor"))) next
+  cat(sprintf("%-22s %-12s %9.1f ns\n", job, results$class[i], results$ns[i]))
+}
+cat("/floor: over creating each result string from the input's bytes; /same: over",
+    "handing back the input string itself\n")
+cat("goals: /same <= 1.5 where the result equals the input (host_normalize,",
+    "puny_encode and puny_decode on ascii_lower); /urltools < 1\n")

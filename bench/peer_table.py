@@ -1,0 +1,103 @@
+#!/usr/bin/env python3
+"""Prints the table of ratios from the JSON output of bench_peers.
+
+    bench_peers --benchmark_repetitions=5 --benchmark_out=peers.json \\
+                --benchmark_out_format=json
+    python3 bench/peer_table.py peers.json
+
+Figures are medians over the repetitions, in nanoseconds per host. A ratio is
+this library's time over the other's: 0.25 means four times faster. The goal
+columns say whether the targets the project set itself are met in this run.
+"""
+
+import json
+import sys
+
+CLASSES = ["ascii_lower", "ascii_mixed", "idn_unicode", "idn_ace"]
+# (largest ratio to ICU, largest ratio to the copy) per class; libidn2 1/30.
+GOALS = {
+    "ascii_lower": (1 / 4, 2.0),
+    "ascii_mixed": (1 / 4, None),
+    "idn_unicode": (1 / 2.5, None),
+    "idn_ace": (1 / 3, None),
+}
+IDN2_GOAL = 1 / 30
+
+
+def medians(path):
+    with open(path, encoding="utf-8") as f:
+        data = json.load(f)
+    rows = {}
+    for b in data["benchmarks"]:
+        if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
+            continue
+        if "error_occurred" in b and b["error_occurred"]:
+            continue
+        name = b.get("run_name", b["name"]).split("/repeats")[0]
+        scale = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}[b.get("time_unit", "ns")]
+        per_host = b["real_time"] * scale / b["hosts"]
+        # A median aggregate, when present, wins over single runs.
+        if b.get("run_type") == "aggregate" or name not in rows:
+            rows[name] = (per_host, b)
+    return rows
+
+
+def fmt(x, width, digits=0):
+    return ("{:>%d.%df}" % (width, digits)).format(x) if x is not None else " " * (width - 1) + "-"
+
+
+def main():
+    rows = medians(sys.argv[1])
+
+    def get(name):
+        return rows.get(name, (None, None))
+
+    print("Host normalisation (all flags off, Unicode 17.0.0), median ns per host")
+    print("{:<12} {:>7} {:>6} {:>8} {:>6} {:>8}  {:>8} {:>8} {:>8}  {:<9} {}".format(
+        "class", "timed", "copy", "ravelin", "ICU", "libidn2",
+        "r/copy", "r/ICU", "r/idn2", "goals", "disagree ICU/idn2"))
+    for i, cls in enumerate(CLASSES):
+        copy, bc = get("BM_Copy/%d" % i)
+        ours, br = get("BM_Ravelin/%d" % i)
+        icu, _ = get("BM_Icu/%d" % i)
+        idn2, _ = get("BM_Idn2/%d" % i)
+        if ours is None or br is None:
+            print("{:<12} not run".format(cls))
+            continue
+        r_copy = ours / copy if copy else None
+        r_icu = ours / icu if icu else None
+        r_idn2 = ours / idn2 if idn2 else None
+        icu_goal, copy_goal = GOALS[cls]
+        met = []
+        met.append("ok" if r_icu is not None and r_icu <= icu_goal else "MISS")
+        met.append("ok" if r_idn2 is not None and r_idn2 <= IDN2_GOAL else "MISS")
+        if copy_goal is not None:
+            met.append("ok" if r_copy is not None and r_copy <= copy_goal else "MISS")
+        print("{:<12} {:>7} {} {} {} {}  {} {} {}  {:<9} {}/{} of {}".format(
+            cls, int(br["hosts"]), fmt(copy, 6), fmt(ours, 8), fmt(icu, 6), fmt(idn2, 8),
+            fmt(r_copy, 8, 2), fmt(r_icu, 8, 3), fmt(r_idn2, 8, 4), "/".join(met),
+            int(br["disagree_icu"]), int(br["disagree_idn2"]), int(br["total"])))
+    print("goals: r/ICU <= 1/4 (ASCII), 1/2.5 (IDN), 1/3 (xn--); r/idn2 <= 1/30;"
+          " r/copy <= 2 (lower-case ASCII)")
+    print()
+    print("Whole-name Punycode (strict off), median ns per host; ICU offers no"
+          " public Punycode call")
+    print("{:<16} {:>7} {:>6} {:>8} {:>8}  {:>8} {:>8}  {}".format(
+        "operation", "timed", "copy", "ravelin", "libidn2", "r/copy", "r/idn2",
+        "disagree idn2"))
+    for arg, op in ((1, "encode (IDN)"), (0, "decode (xn--)")):
+        copy, _ = get("BM_PunyCopy/%d" % arg)
+        ours, br = get("BM_PunyRavelin/%d" % arg)
+        idn2, _ = get("BM_PunyIdn2/%d" % arg)
+        if ours is None or br is None:
+            print("{:<16} not run".format(op))
+            continue
+        print("{:<16} {:>7} {} {} {}  {} {}  {} of {}".format(
+            op, int(br["hosts"]), fmt(copy, 6), fmt(ours, 8), fmt(idn2, 8),
+            fmt(ours / copy if copy else None, 8, 2),
+            fmt(ours / idn2 if idn2 else None, 8, 3),
+            int(br["disagree_idn2"]), int(br["total"])))
+
+
+if __name__ == "__main__":
+    main()

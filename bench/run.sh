@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# What `make bench` runs: the C++ benchmark against ICU and libidn2 on 20,000
+# hosts per class, then the R functions against urltools on one million hosts
+# per class, each ending in its table of ratios. Raw output stays in the build
+# folder (bench/peers.json, bench/peers.txt).
+set -euo pipefail
+build=${1:-build}
+jobs=${2:-2}
+repetitions=${BENCH_REPETITIONS:-5}
+out="$build/bench"
+mkdir -p "$out"
+
+echo "== C++: host normalisation and Punycode against ICU and libidn2"
+cmake -S . -B "$out/cpp" -DCMAKE_BUILD_TYPE=Release -DRAVELIN_BENCHMARKS=ON > "$out/cmake.log" 2>&1 \
+  || { tail -40 "$out/cmake.log"; exit 1; }
+cmake --build "$out/cpp" -j "$jobs" --target bench_peers >> "$out/cmake.log" 2>&1 \
+  || { tail -40 "$out/cmake.log"; exit 1; }
+"$out/cpp/bench_peers" --benchmark_repetitions="$repetitions" \
+  --benchmark_report_aggregates_only=true \
+  --benchmark_out="$out/peers.json" --benchmark_out_format=json > "$out/peers.txt"
+python3 bench/peer_table.py "$out/peers.json"
+
+echo
+echo "== R: the package's functions against urltools, one million hosts per class"
+python3 bench/make_corpus.py --out "$out/corpus-1m" --count 1000000
+mkdir -p "$build/rlib"
+R CMD INSTALL --no-test-load --library="$build/rlib" . > "$out/r-install.log" 2>&1 \
+  || { tail -40 "$out/r-install.log"; exit 1; }
+R_LIBS="$(cd "$build/rlib" && pwd)${R_LIBS:+:$R_LIBS}" \
+  Rscript bench/bench_r.R "$out/corpus-1m" "${BENCH_R_ITERATIONS:-5}"
