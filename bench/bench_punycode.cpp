@@ -35,7 +35,8 @@ const std::vector<std::string>& short_labels() {
 const std::vector<std::string>& short_encoded() {
   static const std::vector<std::string> encoded = [] {
     std::vector<std::string> out;
-    for (const std::string& label : short_labels()) out.push_back(punycode_encode_label_fallback(label));
+    for (const std::string& label : short_labels())
+      out.push_back(punycode_encode_label_fallback(label));
     return out;
   }();
   return encoded;
@@ -54,7 +55,8 @@ CodePoints distinct_points(std::size_t max_bytes, std::uint64_t seed) {
 // Latin text with accents: many ASCII, few distinct non-ASCII values.
 CodePoints latin_points(std::size_t max_bytes, std::uint64_t seed) {
   std::mt19937_64 rng(seed);
-  const std::u32string accents = U"\u00e0\u00e1\u00e2\u00e4\u00e7\u00e8\u00e9\u00ea\u00ee\u00f6\u00fc";
+  const std::u32string accents =
+      U"\u00e0\u00e1\u00e2\u00e4\u00e7\u00e8\u00e9\u00ea\u00ee\u00f6\u00fc";
   CodePoints points;
   std::size_t bytes = 0;
   while (bytes + 2 <= max_bytes) {

@@ -52,9 +52,8 @@ LabelInfo check_label(std::string label, const LabelBackend& backend, bool stric
         // two spellings that both pass (upper-case digits, a stray hyphen).
         if (decoded.empty()) throw_error(ErrorCode::invalid_punycode_label);
         const std::string again = backend.encode(decoded);
-        if (!starts_with_xn_prefix(again) ||
-            again.compare(kPrefixLength, std::string::npos, label, kPrefixLength,
-                          std::string::npos) != 0) {
+        if (!starts_with_xn_prefix(again) || again.compare(kPrefixLength, std::string::npos, label,
+                                                           kPrefixLength, std::string::npos) != 0) {
           throw_error(ErrorCode::invalid_punycode_label);
         }
       }

@@ -27,7 +27,7 @@ struct LabelInfo {
   std::string label;      // as it stood between the dots
   std::string converted;  // the transform's result; empty when none was made
   bool is_ascii = true;
-  bool has_xn_prefix = false;  // may be true for a non-ASCII label
+  bool has_xn_prefix = false;   // may be true for a non-ASCII label
   bool needs_encoding = false;  // not is_ascii
   bool is_ace = false;          // is_ascii and has_xn_prefix
 };

@@ -25,8 +25,7 @@ PunycodeService::PunycodeService(bool strict, bool verify_dns_length)
     : PunycodeService(strict, select_label_backend(BackendPreference::automatic),
                       verify_dns_length) {}
 
-PunycodeService::PunycodeService(bool strict, const LabelBackend& backend,
-                                 bool verify_dns_length)
+PunycodeService::PunycodeService(bool strict, const LabelBackend& backend, bool verify_dns_length)
     : backend_(backend), strict_(strict), verify_dns_length_(verify_dns_length) {}
 
 std::string PunycodeService::transform_domain(const std::string& domain,

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -29,6 +30,9 @@ constexpr std::uint64_t kMax32 = std::numeric_limits<std::uint32_t>::max();
 // (bench_punycode: they break even near 16 distinct values, and short labels
 // rarely have that many); beyond it the scan's cost grows quadratically.
 constexpr std::size_t kScanLimit = 32;
+// From this many non-basic code points on, a radix sort orders them faster
+// than a comparison sort.
+constexpr std::size_t kRadixSortMin = 2048;
 
 // Explicit ASCII tests: the process locale (which R sets from the user's
 // environment) must not turn Latin-1 bytes into letters.
@@ -39,13 +43,20 @@ bool is_ascii_digit(unsigned char c) noexcept { return c >= '0' && c <= '9'; }
 
 std::uint32_t adapt(std::uint64_t delta, std::uint64_t numpoints, bool first) noexcept {
   delta = first ? delta / kDamp : delta / 2;
-  delta += delta / numpoints;
+  // 32-bit division where the values allow: far cheaper on common hardware,
+  // and the encoder of a long label adapts once per code point.
+  if (delta <= kMax32 && numpoints <= kMax32) {
+    delta += static_cast<std::uint32_t>(delta) / static_cast<std::uint32_t>(numpoints);
+  } else {
+    delta += delta / numpoints;
+  }
   std::uint32_t k = 0;
   while (delta > ((kBase - kTmin) * kTmax) / 2) {
     delta /= kBase - kTmin;
     k += kBase;
   }
-  return k + static_cast<std::uint32_t>((kBase * delta) / (delta + kSkew));
+  const auto small = static_cast<std::uint32_t>(delta);
+  return k + (kBase * small) / (small + kSkew);
 }
 
 std::uint32_t threshold(std::uint32_t k, std::uint32_t bias) noexcept {
@@ -80,12 +91,36 @@ void add_scaled(std::uint64_t& delta, std::uint64_t h, std::uint32_t m, std::uin
   add_checked(delta, factor * gap);
 }
 
-void write_number(std::string& out, std::uint64_t q, std::uint32_t bias) {
-  for (std::uint32_t k = kBase;; k += kBase) {
+// q / (36 - t): the thresholds met most often, tmin and tmax, get constant
+// divisors, which compile to multiplications.
+template <typename Int>
+Int divide_by_weight_step(Int q, std::uint32_t t) noexcept {
+  if (t == kTmin) return q / (kBase - kTmin);
+  if (t == kTmax) return q / (kBase - kTmax);
+  return q / (kBase - t);
+}
+
+template <typename Int>
+bool write_digits(std::string& out, Int& q, std::uint32_t& k, std::uint32_t bias) {
+  for (;; k += kBase) {
+    if (sizeof(Int) > 4 && q <= kMax32) return false;
     const std::uint32_t t = threshold(k, bias);
-    if (q < t) break;
-    out.push_back(encode_digit(t + (q - t) % (kBase - t)));
-    q = (q - t) / (kBase - t);
+    if (q < t) return true;
+    const Int rest = q - t;
+    const Int next = divide_by_weight_step(rest, t);
+    out.push_back(encode_digit(t + (rest - next * (kBase - t))));
+    q = next;
+  }
+}
+
+void write_number(std::string& out, std::uint64_t q, std::uint32_t bias) {
+  std::uint32_t k = kBase;
+  // 32-bit arithmetic once the value fits, which is nearly always from the
+  // start; the digits are the same.
+  if (!write_digits(out, q, k, bias)) {
+    auto small = static_cast<std::uint32_t>(q);
+    write_digits(out, small, k, bias);
+    q = small;
   }
   out.push_back(encode_digit(q));
 }
@@ -103,6 +138,127 @@ std::uint64_t begin_output(const CodePoints& points, std::string& out) {
   if (basic > 0) out.push_back(kDelimiter);
   return basic;
 }
+
+std::uint32_t popcount(std::uint32_t word) noexcept {
+#if defined(__POPCNT__)
+  return static_cast<std::uint32_t>(__builtin_popcount(word));
+#else
+  // Without the instruction, the compiler's builtin is a library call.
+  word = word - ((word >> 1) & 0x55555555u);
+  word = (word & 0x33333333u) + ((word >> 2) & 0x33333333u);
+  return (((word + (word >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24;
+#endif
+}
+
+// The non-basic code points as value << 32 | position, ordered by value and
+// then by position: the order in which the encoder writes them. Long labels
+// take a stable radix sort on the value bits (two passes cover every scalar
+// value), so the order costs linear time where a comparison sort would
+// dominate the encoder. The buffers are left uninitialised: every entry is
+// written before it is read.
+std::unique_ptr<std::uint64_t[]> ordered_by_value(const CodePoints& points, std::size_t count) {
+  const auto key = [&points](std::size_t pos) {
+    return static_cast<std::uint64_t>(points[pos]) << 32 | pos;
+  };
+  std::unique_ptr<std::uint64_t[]> order(new std::uint64_t[count]);
+  if (count < kRadixSortMin) {
+    std::size_t j = 0;
+    for (std::size_t pos = 0; pos < points.size(); ++pos) {
+      if (points[pos] >= kInitialN) order[j++] = key(pos);
+    }
+    std::sort(order.get(), order.get() + count);
+    return order;
+  }
+  // Least significant digit first. The first pass scatters straight from the
+  // code points (already in position order), the next from the scratch
+  // buffer back into order; values above 22 bits, which no scalar value has,
+  // take a third pass.
+  constexpr unsigned kDigitBits = 11;
+  constexpr std::uint32_t kDigitMask = (1u << kDigitBits) - 1;
+  constexpr std::size_t kSlots = std::size_t{1} << kDigitBits;
+  std::uint32_t max_value = 0;
+  for (const std::uint32_t cp : points) max_value = std::max(max_value, cp);
+  std::vector<std::size_t> slot(kSlots);
+  const auto to_offsets = [&slot] {
+    std::size_t total = 0;
+    for (std::size_t& s : slot) {
+      const std::size_t here = s;
+      s = total;
+      total += here;
+    }
+  };
+  std::unique_ptr<std::uint64_t[]> scratch(new std::uint64_t[count]);
+  for (const std::uint32_t cp : points) {
+    if (cp >= kInitialN) ++slot[cp & kDigitMask];
+  }
+  to_offsets();
+  for (std::size_t pos = 0; pos < points.size(); ++pos) {
+    if (points[pos] >= kInitialN) scratch[slot[points[pos] & kDigitMask]++] = key(pos);
+  }
+  std::uint64_t* from = scratch.get();
+  std::uint64_t* to = order.get();
+  for (unsigned shift = 32 + kDigitBits; shift < 64 && (max_value >> (shift - 32)) != 0;
+       shift += kDigitBits) {
+    std::fill(slot.begin(), slot.end(), 0);
+    for (std::size_t j = 0; j < count; ++j) ++slot[(from[j] >> shift) & kDigitMask];
+    to_offsets();
+    for (std::size_t j = 0; j < count; ++j) to[slot[(from[j] >> shift) & kDigitMask]++] = from[j];
+    std::swap(from, to);
+  }
+  if (from != order.get()) std::copy(from, from + count, order.get());
+  return order;
+}
+
+// The set of positions already written (all code points below the current
+// n), counting the members before a position: a bitset plus a Fenwick tree
+// over blocks of 256 positions. At about one bit per position it stays in
+// cache for labels where a tree over single positions would not.
+class WrittenSet {
+ public:
+  // Starts with the basic code points as members.
+  explicit WrittenSet(const CodePoints& points)
+      : words_((points.size() + 31) / 32), blocks_((words_ + kWordsPerBlock - 1) / kWordsPerBlock) {
+    storage_.resize(words_ + blocks_);
+    std::uint32_t* bits = storage_.data();
+    std::uint32_t* tree = bits + words_;
+    for (std::size_t pos = 0; pos < points.size(); ++pos) {
+      if (points[pos] < kInitialN) bits[pos / 32] |= 1u << (pos % 32);
+    }
+    for (std::size_t word = 0; word < words_; ++word)
+      tree[word / kWordsPerBlock] += popcount(bits[word]);
+    for (std::size_t node = 1; node <= blocks_; ++node) {
+      const std::size_t parent = node + (node & (~node + 1));
+      if (parent <= blocks_) tree[parent - 1] += tree[node - 1];
+    }
+  }
+
+  std::uint64_t members_before(std::size_t pos) const noexcept {
+    const std::uint32_t* bits = storage_.data();
+    const std::uint32_t* tree = bits + words_;
+    const std::size_t word = pos / 32;
+    const std::size_t block = word / kWordsPerBlock;
+    std::uint64_t sum = 0;
+    for (std::size_t node = block; node > 0; node &= node - 1) sum += tree[node - 1];
+    for (std::size_t w = block * kWordsPerBlock; w < word; ++w) sum += popcount(bits[w]);
+    return sum + popcount(bits[word] & ((1u << (pos % 32)) - 1));
+  }
+
+  void insert(std::size_t pos) noexcept {
+    std::uint32_t* bits = storage_.data();
+    std::uint32_t* tree = bits + words_;
+    bits[pos / 32] |= 1u << (pos % 32);
+    for (std::size_t node = pos / 32 / kWordsPerBlock + 1; node <= blocks_;
+         node += node & (~node + 1)) {
+      ++tree[node - 1];
+    }
+  }
+
+ private:
+  static constexpr std::size_t kWordsPerBlock = 8;
+  std::size_t words_;
+  std::size_t blocks_;
+  std::vector<std::uint32_t> storage_;  // the bitset, then the tree
+};
 
 }  // namespace
 
@@ -149,39 +305,19 @@ std::string punycode_encode_scan(const CodePoints& points) {
   return out;
 }
 
-std::string punycode_encode_sorted(CodePoints points) {
+std::string punycode_encode_sorted(const CodePoints& points) {
   const std::size_t total = points.size();
   if (total > kMax32) return punycode_encode_scan(points);
   std::string out;
   const std::uint64_t basic = begin_output(points, out);
-
-  // Each non-basic code point once, ordered by value and then by position:
-  // the order in which the encoder writes them.
-  std::vector<std::uint64_t> order;
-  order.reserve(total - basic);
-  for (std::size_t pos = 0; pos < total; ++pos) {
-    if (points[pos] >= kInitialN) {
-      order.push_back((static_cast<std::uint64_t>(points[pos]) << 32) | pos);
-    }
-  }
-  std::sort(order.begin(), order.end());
-
-  // From here on the code point buffer is a Fenwick tree over positions that
-  // marks the code points already written (all those below the current n),
-  // so the deltas come from prefix counts instead of rescanning the label.
-  CodePoints& tree = points;
-  for (std::uint32_t& entry : tree) entry = entry < kInitialN ? 1 : 0;
-  for (std::size_t node = 1; node <= total; ++node) {
-    const std::size_t parent = node + (node & (~node + 1));
-    if (parent <= total) tree[parent - 1] += tree[node - 1];
-  }
-  const auto written_before = [&tree](std::size_t pos) {
-    std::uint64_t sum = 0;
-    for (std::size_t node = pos; node > 0; node &= node - 1) sum += tree[node - 1];
-    return sum;
+  const auto count = static_cast<std::size_t>(total - basic);
+  const std::unique_ptr<std::uint64_t[]> order = ordered_by_value(points, count);
+  WrittenSet written(points);
+  const auto value_at = [&order](std::size_t j) {
+    return static_cast<std::uint32_t>(order[j] >> 32);
   };
-  const auto mark_written = [&tree, total](std::size_t pos) {
-    for (std::size_t node = pos + 1; node <= total; node += node & (~node + 1)) ++tree[node - 1];
+  const auto position_at = [&order](std::size_t j) {
+    return static_cast<std::size_t>(order[j] & kMax32);
   };
 
   std::uint64_t h = basic;
@@ -189,16 +325,17 @@ std::string punycode_encode_sorted(CodePoints points) {
   std::uint32_t n = kInitialN;
   std::uint32_t bias = kInitialBias;
   std::size_t next = 0;
-  while (next < order.size()) {
-    const auto m = static_cast<std::uint32_t>(order[next] >> 32);
+  while (next < count) {
+    const std::uint32_t m = value_at(next);
     add_scaled(delta, h, m, n);
     n = m;
+    // Within one value the deltas are counts of smaller code points between
+    // consecutive occurrences, so prefix counts replace a pass over the label.
     const std::uint64_t smaller_in_label = h;
     const std::size_t group_start = next;
     std::uint64_t smaller_before_last = 0;
-    for (; next < order.size() && (order[next] >> 32) == m; ++next) {
-      const auto pos = static_cast<std::size_t>(order[next] & kMax32);
-      const std::uint64_t smaller_before = written_before(pos);
+    for (; next < count && value_at(next) == m; ++next) {
+      const std::uint64_t smaller_before = written.members_before(position_at(next));
       add_checked(delta, smaller_before - smaller_before_last);
       write_number(out, delta, bias);
       bias = adapt(delta, h + 1, h == basic);
@@ -207,9 +344,7 @@ std::string punycode_encode_sorted(CodePoints points) {
       smaller_before_last = smaller_before;
     }
     add_checked(delta, smaller_in_label - smaller_before_last);
-    for (std::size_t j = group_start; j < next; ++j) {
-      mark_written(static_cast<std::size_t>(order[j] & kMax32));
-    }
+    for (std::size_t j = group_start; j < next; ++j) written.insert(position_at(j));
     add_checked(delta, 1);
     ++n;
   }
@@ -223,7 +358,7 @@ std::string punycode_encode_label_fallback(const std::string& label) {
   if (!has_non_ascii(label)) return label;
   CodePoints points = utf8_to_codepoints(label);
   if (points.size() <= kScanLimit) return detail::punycode_encode_scan(points);
-  return detail::punycode_encode_sorted(std::move(points));
+  return detail::punycode_encode_sorted(points);
 }
 
 std::string punycode_decode_label_fallback(const std::string& label) {

@@ -29,9 +29,10 @@ namespace detail {
 // of them non-ASCII) and return "xn--" followed by the Punycode form. The scan
 // looks over the whole label once per distinct code point, which is cheapest
 // for short labels; the sorted form orders the code points once and counts
-// smaller ones with a Fenwick tree, O(n log n) for labels of any length.
+// the smaller ones before each with a bitset and a Fenwick tree over blocks,
+// O(n log n) for labels of any length.
 std::string punycode_encode_scan(const CodePoints& points);
-std::string punycode_encode_sorted(CodePoints points);
+std::string punycode_encode_sorted(const CodePoints& points);
 
 }  // namespace detail
 }  // namespace ravelin

@@ -213,7 +213,8 @@ TEST(Punycode, Rfc3492SamplesBothWays) {
     // The encoder writes digits in lower case; basic code points keep theirs.
     std::string expected = published;
     for (std::size_t i = expected.rfind('-') + 1; i < expected.size(); ++i) {
-      if (expected[i] >= 'A' && expected[i] <= 'Z') expected[i] = static_cast<char>(expected[i] + 32);
+      const char c = expected[i];
+      if (c >= 'A' && c <= 'Z') expected[i] = static_cast<char>(c | 0x20);
     }
     EXPECT_EQ(punycode_encode_label_fallback(unicode), expected);
     EXPECT_EQ(detail::punycode_encode_scan(sample.points), expected);
@@ -382,6 +383,20 @@ TEST(Punycode, ScanAndSortedEncodersAgree) {
     ASSERT_EQ(detail::punycode_encode_sorted(points), detail::punycode_encode_scan(points))
         << hex(codepoints_to_utf8(points));
   }
+  // Thousands of non-ASCII code points, which the sorted form orders by
+  // radix; the last kind holds values past 22 bits, which only these
+  // internal entry points can be handed.
+  for (const int kind : {0, 1, 2, 3}) {
+    CodePoints points;
+    for (std::size_t i = 0; i < 6000; ++i) {
+      std::uint32_t cp = gen.non_ascii();
+      if (kind == 0) cp = 0x4E00 + static_cast<std::uint32_t>(gen.pick(0, 3));
+      if (kind == 1) cp = 0x4E00 + static_cast<std::uint32_t>(gen.pick(0, 300));
+      if (kind == 3) cp = static_cast<std::uint32_t>(gen.pick(0x80, 0xFFFFFFFF));
+      points.push_back(i % 7 == 0 ? 'a' : cp);
+    }
+    ASSERT_EQ(detail::punycode_encode_sorted(points), detail::punycode_encode_scan(points)) << kind;
+  }
 }
 
 TEST(Punycode, AgreesWithPythonCodec) {
@@ -412,7 +427,8 @@ TEST(Punycode, AgreesWithPythonCodec) {
       "for line in open(sys.argv[1]):\n"
       "    h, enc = line.rstrip('\\n').split(' ', 1)\n"
       "    s = bytes.fromhex(h).decode('utf-8')\n"
-      "    print(s.encode('punycode').hex(), enc.encode('ascii').decode('punycode').encode('utf-8').hex())\n";
+      "    print(s.encode('punycode').hex(),\n"
+      "          enc.encode('ascii').decode('punycode').encode('utf-8').hex())\n";
   const std::string command = "python3 -c \"$RAVELIN_PY\" " + std::string(path);
   setenv("RAVELIN_PY", script.c_str(), 1);
   FILE* pipe = popen(command.c_str(), "r");
