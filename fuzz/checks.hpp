@@ -1,0 +1,598 @@
+// The invariants the fuzz targets hold the core to, one check per target.
+//
+// Each check takes the fuzzer's bytes and answers "" when every invariant
+// holds, or a description of the first one broken. A RavelinError is judged
+// against the codes the function may raise; any other exception is left to
+// escape, so the fuzzer reports it as a crash. The C++ tests run the same
+// checks over the committed corpus and the inputs the fuzzers once broke.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/errors.hpp"
+#include "core/utf8.hpp"
+#include "domain/domain.hpp"
+#include "domain/service.hpp"
+#include "domain/url_input.hpp"
+#include "host/normalize.hpp"
+#include "punycode/punycode.hpp"
+#include "unicode/nfc.hpp"
+#include "unicode/tables.hpp"
+
+namespace ravelin_fuzz {
+
+using ravelin::CodePoints;
+using ravelin::ErrorCode;
+using ravelin::RavelinError;
+
+inline std::string hex(const std::string& bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    out.push_back(digits[b >> 4]);
+    out.push_back(digits[b & 15]);
+  }
+  return out;
+}
+
+inline std::string hex(const CodePoints& points) {
+  std::ostringstream out;
+  out << std::hex;
+  for (std::size_t i = 0; i < points.size(); ++i) out << (i ? " " : "") << points[i];
+  return out.str();
+}
+
+inline bool code_in(ErrorCode code, std::initializer_list<int> allowed) {
+  for (const int a : allowed) {
+    if (static_cast<int>(code) == a) return true;
+  }
+  return false;
+}
+
+inline bool is_ldh(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+}
+
+inline bool all_ascii(const std::string& text) { return !ravelin::has_non_ascii(text); }
+
+inline std::vector<std::string> split_dots(const std::string& text) {
+  std::vector<std::string> pieces(1);
+  for (const char c : text) {
+    if (c == '.') {
+      pieces.emplace_back();
+    } else {
+      pieces.back().push_back(c);
+    }
+  }
+  return pieces;
+}
+
+// Code points that break label rules and normalisation in interesting ways:
+// ASCII that matters to the label rules, marks of several classes, joiners
+// and their joining contexts, right-to-left letters and digits, the full stop
+// look-alikes, ignored, mapped, deviation and disallowed code points, Hangul
+// pieces, and values at and past the end of Unicode.
+constexpr std::uint32_t kAlphabet[64] = {
+    'a',     'b',     'x',     'n',     '-',     '.',     '0',     '9',     'A',     'Z',
+    '_',     ' ',     'X',     'N',     'z',     0x00DF,  0x00FC,  0x00E9,  0x0301,  0x0327,
+    0x0316,  0x0300,  0x094D,  0x0915,  0x200C,  0x200D,  0x0628,  0x0627,  0x064B,  0x05D0,
+    0x0660,  0x06F0,  0x3002,  0xFF0E,  0xFF61,  0x00AD,  0x2488,  0x1100,  0x1161,  0x11A8,
+    0xAC00,  0x212B,  0x0958,  0x0344,  0x0C5C,  0x00C0,  0xFB01,  0x03C2,  0x0345,  0x202B,
+    0x00A0,  0xE0100, 0xE01F0, 0x1F600, 0x10FFFF, 0x0F73,  0x1D15E, 0x0340,  0x0F71,  0x05B0,
+    0x0020,  0x0644,  0x0670,  0x0080};
+
+// A second reading of the fuzzer's bytes as text: each byte below 0xF0 picks
+// a code point of kAlphabet, and 0xF0 and above start an arbitrary scalar
+// value from the next three bytes. Raw bytes are mostly malformed UTF-8; this
+// reading reaches the later stages of every pipeline.
+inline CodePoints alphabet_points(const std::uint8_t* data, std::size_t size) {
+  CodePoints out;
+  for (std::size_t i = 0; i < size; ++i) {
+    if (data[i] < 0xF0 || i + 3 >= size) {
+      out.push_back(kAlphabet[data[i] & 63]);
+      continue;
+    }
+    std::uint32_t value = (std::uint32_t{data[i + 1]} << 16 | std::uint32_t{data[i + 2]} << 8 |
+                           data[i + 3]) % 0x110000;
+    if (value >= 0xD800 && value <= 0xDFFF) value += 0x800;
+    out.push_back(value);
+    i += 3;
+  }
+  return out;
+}
+
+// The raw bytes, and the alphabet reading as UTF-8.
+inline std::vector<std::string> texts(const std::uint8_t* data, std::size_t size) {
+  return {std::string(reinterpret_cast<const char*>(data), size),
+          ravelin::codepoints_to_utf8(alphabet_points(data, size))};
+}
+
+// ---------------------------------------------------------------- UTF-8
+
+// An independent reading of the decoding rules: the ErrorCode of the first
+// failure in byte order, or -1 for well-formed input.
+inline int reference_utf8_error(const std::string& bytes) {
+  const std::size_t size = bytes.size();
+  for (std::size_t pos = 0; pos < size;) {
+    const auto lead = static_cast<unsigned char>(bytes[pos]);
+    if (lead < 0x80) {
+      ++pos;
+      continue;
+    }
+    std::size_t extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
+    if (lead < 0xC0 || lead > 0xF7) return static_cast<int>(ErrorCode::invalid_utf8_sequence);
+    if (size - pos <= extra) return static_cast<int>(ErrorCode::truncated_utf8_sequence);
+    std::uint32_t value = lead & (0x7Fu >> (extra + 1));
+    for (std::size_t k = 1; k <= extra; ++k) {
+      const auto b = static_cast<unsigned char>(bytes[pos + k]);
+      if (b < 0x80 || b > 0xBF) return static_cast<int>(ErrorCode::invalid_utf8_continuation);
+      value = value * 64 + (b - 0x80);
+    }
+    const std::uint32_t smallest = extra == 1 ? 0x80 : extra == 2 ? 0x800 : 0x10000;
+    if (value < smallest) return static_cast<int>(ErrorCode::overlong_utf8_sequence);
+    if (value > 0x10FFFF || (value >> 11) == 0x1B) {
+      return static_cast<int>(ErrorCode::invalid_utf8_code_point);
+    }
+    pos += extra + 1;
+  }
+  return -1;
+}
+
+inline std::string check_utf8(const std::uint8_t* data, std::size_t size) {
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  const int expected = reference_utf8_error(bytes);
+  try {
+    const CodePoints points = ravelin::utf8_to_codepoints(bytes);
+    if (expected != -1) return "decoded malformed UTF-8 " + hex(bytes);
+    bool non_ascii = false;
+    for (const std::uint32_t cp : points) {
+      if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return "decoded a non-scalar value";
+      non_ascii = non_ascii || cp >= 0x80;
+    }
+    if (non_ascii != ravelin::has_non_ascii(bytes)) return "has_non_ascii disagrees";
+    if (ravelin::codepoints_to_utf8(points) != bytes) return "round trip changed " + hex(bytes);
+  } catch (const RavelinError& e) {
+    if (static_cast<int>(e.code()) != expected) {
+      return "utf8_to_codepoints raised " + std::string(ravelin::error_code_name(e.code())) +
+             " for " + hex(bytes);
+    }
+  }
+
+  // The same bytes as 32-bit values: only values past U+10FFFF are refused.
+  CodePoints values;
+  bool too_big = false;
+  for (std::size_t i = 0; i + 4 <= size; i += 4) {
+    std::uint32_t v = std::uint32_t{data[i]} | std::uint32_t{data[i + 1]} << 8 |
+                      std::uint32_t{data[i + 2]} << 16 | std::uint32_t{data[i + 3]} << 24;
+    if (data[i + 3] < 0x80) v &= 0x1FFFFF;  // mostly in range, sometimes just past it
+    too_big = too_big || v > 0x10FFFF;
+    values.push_back(v);
+  }
+  try {
+    const std::string encoded = ravelin::codepoints_to_utf8(values);
+    if (too_big) return "encoded a value past U+10FFFF";
+    bool surrogate = false;
+    for (const std::uint32_t v : values) surrogate = surrogate || (v >= 0xD800 && v <= 0xDFFF);
+    if (!surrogate && ravelin::utf8_to_codepoints(encoded) != values) {
+      return "encoding does not decode back: " + hex(values);
+    }
+  } catch (const RavelinError& e) {
+    if (!too_big || e.code() != ErrorCode::invalid_unicode_code_point) {
+      return "codepoints_to_utf8 raised " + std::string(ravelin::error_code_name(e.code()));
+    }
+  }
+  return "";
+}
+
+// ---------------------------------------------------------------- Punycode
+
+// Codes the label decoder may raise.
+inline bool decoder_code(ErrorCode code) { return code_in(code, {0, 8, 9, 10, 11, 12, 21}); }
+
+// encode then decode gives the label back when its ASCII is letters, digits
+// and '-' and the encoded form is short enough to decode; with other ASCII
+// the decoder refuses the basic part by design.
+inline std::string check_encode_label(const std::string& label) {
+  std::string encoded;
+  try {
+    encoded = ravelin::punycode_encode_label_fallback(label);
+  } catch (const RavelinError& e) {
+    const int expected = label.empty() ? static_cast<int>(ErrorCode::empty_domain_label)
+                                       : reference_utf8_error(label);
+    if (static_cast<int>(e.code()) != expected) {
+      return "encoder raised " + std::string(ravelin::error_code_name(e.code())) + " for " +
+             hex(label);
+    }
+    return "";
+  }
+  if (label.empty() || reference_utf8_error(label) != -1) {
+    return "encoder accepted " + hex(label);
+  }
+  if (all_ascii(label)) return encoded == label ? "" : "ASCII label changed by the encoder";
+  if (encoded.compare(0, 4, "xn--") != 0 || !all_ascii(encoded)) {
+    return "encoder gave " + hex(encoded) + " for " + hex(label);
+  }
+  const CodePoints points = ravelin::utf8_to_codepoints(label);
+  if (ravelin::detail::punycode_encode_scan(points) != encoded ||
+      ravelin::detail::punycode_encode_sorted(points) != encoded) {
+    return "scan and sorted encoders disagree on " + hex(label);
+  }
+  bool ldh = true;
+  for (const std::uint32_t cp : points) ldh = ldh && (cp >= 0x80 || is_ldh(static_cast<unsigned char>(cp)));
+  try {
+    const std::string decoded = ravelin::punycode_decode_label_fallback(encoded);
+    if (!ldh) return "decoder accepted a basic part with other ASCII: " + hex(encoded);
+    if (decoded != label) return "encode then decode changed " + hex(label);
+  } catch (const RavelinError& e) {
+    if (encoded.size() > 1024 && e.code() == ErrorCode::label_length_limit) return "";
+    if (!ldh && e.code() == ErrorCode::invalid_basic_code_point) return "";
+    return "decoding the encoder's " + hex(encoded) + " raised " +
+           ravelin::error_code_name(e.code());
+  }
+  return "";
+}
+
+inline std::string check_punycode_encode(const std::uint8_t* data, std::size_t size) {
+  for (const std::string& label : texts(data, size)) {
+    const std::string failure = check_encode_label(label);
+    if (!failure.empty()) return failure;
+  }
+  return "";
+}
+
+inline std::string check_decode_label(const std::string& label) {
+  std::string decoded;
+  try {
+    decoded = ravelin::punycode_decode_label_fallback(label);
+  } catch (const RavelinError& e) {
+    if (!ravelin::starts_with_xn_prefix(label)) return "decoder raised on an unprefixed label";
+    if (!decoder_code(e.code())) {
+      return "decoder raised " + std::string(ravelin::error_code_name(e.code()));
+    }
+    return "";
+  }
+  if (!ravelin::starts_with_xn_prefix(label)) {
+    return decoded == label ? "" : "unprefixed label changed by the decoder";
+  }
+  if (decoded.empty()) return "decoder returned nothing for " + hex(label);
+  if (reference_utf8_error(decoded) != -1) return "decoder returned malformed UTF-8";
+  // The decoded text, re-encoded, decodes to itself again.
+  if (ravelin::has_non_ascii(decoded)) {
+    const std::string failure = check_encode_label(decoded);
+    if (!failure.empty()) return failure + " (decoded from " + hex(label) + ")";
+  }
+  return "";
+}
+
+inline std::string check_punycode_decode(const std::uint8_t* data, std::size_t size) {
+  std::string raw(reinterpret_cast<const char*>(data), size);
+  // Most inputs worth decoding carry the prefix; try them with and without.
+  for (const std::string& label : {raw, "xn--" + raw, "XN--" + raw}) {
+    const std::string failure = check_decode_label(label);
+    if (!failure.empty()) return failure;
+  }
+  return "";
+}
+
+// ---------------------------------------------------------------- Domains
+
+// Every code domain processing may raise: all but looks_like_url (raised by
+// the routines), invalid_unicode_code_point and empty_domain_label (which
+// valid input never reaches) and backend_failure.
+inline bool domain_code(ErrorCode code) {
+  return code_in(code, {0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 20, 21});
+}
+
+inline std::string lower_ace_prefixes(const std::string& name) {
+  std::string out = name;
+  std::size_t start = 0;
+  while (start <= out.size()) {
+    std::size_t dot = out.find('.', start);
+    if (dot == std::string::npos) dot = out.size();
+    if (ravelin::starts_with_xn_prefix(out.substr(start, dot - start))) {
+      out[start] = 'x';
+      out[start + 1] = 'n';
+    }
+    start = dot + 1;
+  }
+  return out;
+}
+
+inline std::string check_domain_text(const std::string& text) {
+  const ravelin::LabelBackend backend =
+      ravelin::select_label_backend(ravelin::BackendPreference::automatic);
+  (void)ravelin::looks_like_url_input(text);
+  for (int flags = 0; flags < 4; ++flags) {
+    const bool strict = flags & 1;
+    const bool verify = flags & 2;
+    const std::string where = std::string(" (strict ") + (strict ? "on" : "off") + ", lengths " +
+                              (verify ? "on" : "off") + ") for " + hex(text);
+    // The transform never changes which names fail, nor why.
+    int outcome[3];
+    for (int t = 0; t < 3; ++t) {
+      try {
+        const ravelin::ParsedDomain parsed = ravelin::validate_and_parse_domain(
+            text, backend, strict, verify, static_cast<ravelin::DomainTransform>(t));
+        outcome[t] = -1;
+        if (parsed.labels.empty()) return "no labels" + where;
+      } catch (const RavelinError& e) {
+        if (!domain_code(e.code())) {
+          return "validation raised " + std::string(ravelin::error_code_name(e.code())) + where;
+        }
+        outcome[t] = static_cast<int>(e.code());
+      }
+    }
+    if (outcome[0] != outcome[1] || outcome[0] != outcome[2]) {
+      return "the transform changed the validation outcome" + where;
+    }
+
+    const ravelin::PunycodeService service(strict, verify);
+    std::string encoded;
+    bool encoded_ok = false;
+    try {
+      encoded = service.encode_domain(text);
+      encoded_ok = true;
+    } catch (const RavelinError& e) {
+      if (static_cast<int>(e.code()) != outcome[1]) return "encode_domain disagrees" + where;
+    }
+    if (encoded_ok) {
+      if (outcome[1] != -1) return "encode_domain accepted a rejected name" + where;
+      if (!all_ascii(encoded)) return "encode_domain gave non-ASCII" + where;
+      if (split_dots(encoded).size() != split_dots(text).size()) {
+        return "encode_domain changed the label count" + where;
+      }
+      // Encoding then decoding gives the name back, unless it already held
+      // an "xn--" label or a label too long to decode once encoded. With the
+      // DNS lengths on, an encoded name may pass the limits its Unicode form
+      // met and still break them as ASCII (a 67-byte "xn--" label is fine
+      // when encoding but over 63 bytes when decoding), so that case is left
+      // out.
+      bool round_trip = strict && !verify;
+      for (const std::string& label : split_dots(text)) {
+        if (all_ascii(label) && ravelin::starts_with_xn_prefix(label)) round_trip = false;
+      }
+      for (const std::string& label : split_dots(encoded)) {
+        if (label.size() > 1024) round_trip = false;
+      }
+      if (round_trip) {
+        try {
+          if (service.decode_domain(encoded) != text) return "decode(encode) changed" + where;
+        } catch (const RavelinError& e) {
+          return "decode(encode) raised " + std::string(ravelin::error_code_name(e.code())) +
+                 where;
+        }
+      }
+    }
+
+    std::string decoded;
+    bool decoded_ok = false;
+    try {
+      decoded = service.decode_domain(text);
+      decoded_ok = true;
+    } catch (const RavelinError& e) {
+      if (static_cast<int>(e.code()) != outcome[2]) return "decode_domain disagrees" + where;
+    }
+    if (decoded_ok) {
+      if (outcome[2] != -1) return "decode_domain accepted a rejected name" + where;
+      if (reference_utf8_error(decoded) != -1) return "decode_domain gave bad UTF-8" + where;
+      // Under strict rules an accepted "xn--" label is the encoder's own
+      // output, so an ASCII name comes back with only its prefixes lowered.
+      bool round_trip = strict && !verify && all_ascii(text);
+      for (const std::string& label : split_dots(decoded)) {
+        if (label.size() > 1024) round_trip = false;
+      }
+      if (round_trip) {
+        try {
+          if (service.encode_domain(decoded) != lower_ace_prefixes(text)) {
+            return "encode(decode) changed" + where;
+          }
+        } catch (const RavelinError& e) {
+          return "encode(decode) raised " + std::string(ravelin::error_code_name(e.code())) +
+                 where;
+        }
+      }
+    }
+  }
+  return "";
+}
+
+inline std::string check_domain(const std::uint8_t* data, std::size_t size) {
+  for (const std::string& text : texts(data, size)) {
+    const std::string failure = check_domain_text(text);
+    if (!failure.empty()) return failure;
+  }
+  return "";
+}
+
+// ---------------------------------------------------------------- NFC
+
+// NFC the plain way, always the full path: decompose, order by insertion,
+// compose. No quick check and no linear ordering, so the library's short cuts
+// are tested against it.
+template <class Tables>
+CodePoints reference_nfc(const CodePoints& input) {
+  CodePoints buffer;
+  for (const std::uint32_t cp : input) {
+    const std::uint32_t s = cp - 0xAC00;
+    if (s < 11172) {
+      buffer.push_back(0x1100 + s / 588);
+      buffer.push_back(0x1161 + (s % 588) / 28);
+      if (s % 28 != 0) buffer.push_back(0x11A7 + s % 28);
+      continue;
+    }
+    std::uint32_t length = 0;
+    const std::uint32_t* d = Tables::canonical_decomposition(cp, length);
+    if (d != nullptr) {
+      buffer.insert(buffer.end(), d, d + length);
+    } else {
+      buffer.push_back(cp);
+    }
+  }
+  for (std::size_t i = 1; i < buffer.size(); ++i) {
+    const std::uint32_t x = buffer[i];
+    const std::uint8_t cx = Tables::combining_class(x);
+    if (cx == 0) continue;
+    std::size_t j = i;
+    while (j > 0 && Tables::combining_class(buffer[j - 1]) > cx) {
+      buffer[j] = buffer[j - 1];
+      --j;
+    }
+    buffer[j] = x;
+  }
+  CodePoints result;
+  bool have_starter = false;
+  std::size_t starter = 0;
+  std::uint8_t last = 0;
+  for (const std::uint32_t cp : buffer) {
+    const std::uint8_t o = Tables::combining_class(cp);
+    if (have_starter && (last == 0 || last < o)) {
+      std::uint32_t u = ravelin::hangul_compose(result[starter], cp);
+      if (u == 0) u = Tables::canonical_compose(result[starter], cp);
+      if (u != 0) {
+        result[starter] = u;
+        continue;
+      }
+    }
+    if (o == 0) {
+      have_starter = true;
+      starter = result.size();
+    }
+    result.push_back(cp);
+    last = o;
+  }
+  return result;
+}
+
+template <class Tables>
+bool quick_check_yes(const CodePoints& input) {
+  std::uint8_t previous = 0;
+  for (const std::uint32_t cp : input) {
+    const std::uint8_t c = Tables::combining_class(cp);
+    if (c != 0 && c < previous) return false;
+    if (Tables::nfc_quick_check(cp) != ravelin::QuickCheck::Yes) return false;
+    previous = c;
+  }
+  return true;
+}
+
+template <class Tables>
+std::string check_nfc_points(const CodePoints& input, const char* version) {
+  const CodePoints out = ravelin::nfc<Tables>(input);
+  const std::string where = std::string(" under ") + version + " for " + hex(input);
+  if (out != reference_nfc<Tables>(input)) return "nfc differs from the plain algorithm" + where;
+  if (ravelin::nfc<Tables>(out) != out) return "nfc is not idempotent" + where;
+  if (quick_check_yes<Tables>(input) && out != input) {
+    return "quick check said NFC, the full algorithm disagrees" + where;
+  }
+  return "";
+}
+
+// Three bytes per code point, taken modulo 0x110000, with values past
+// U+10FFFF now and then; then the alphabet reading, dense in marks.
+inline std::string check_nfc(const std::uint8_t* data, std::size_t size) {
+  CodePoints wide;
+  for (std::size_t i = 0; i + 3 <= size; i += 3) {
+    const std::uint32_t v = std::uint32_t{data[i]} << 16 | std::uint32_t{data[i + 1]} << 8 | data[i + 2];
+    wide.push_back(data[i] == 0xFF ? 0x110000 + data[i + 2] : v % 0x110000);
+  }
+  for (const CodePoints& input : {wide, alphabet_points(data, size)}) {
+    std::string failure = check_nfc_points<ravelin::u16::Tables>(input, "16.0.0");
+    if (failure.empty()) failure = check_nfc_points<ravelin::u17::Tables>(input, "17.0.0");
+    if (!failure.empty()) return failure;
+  }
+  return "";
+}
+
+// ---------------------------------------------------------------- Hosts
+
+inline std::string describe(const ravelin::NormalizeOptions& o) {
+  std::ostringstream out;
+  out << " (version " << static_cast<int>(o.version) << ", hyphens " << o.check_hyphens
+      << ", std3 " << o.use_std3_ascii_rules << ", lengths " << o.verify_dns_length << ")";
+  return out.str();
+}
+
+// A normalised host is ASCII, passes its own length rules and normalises to
+// itself again, except where a label's ASCII includes characters other than
+// letters, digits and '-' beside non-ASCII ones: its "xn--" form has a basic
+// part the decoder refuses.
+inline std::string check_host_result(const std::string& host,
+                                     const ravelin::NormalizeOptions& options,
+                                     const ravelin::NormalizeResult& result) {
+  const std::string where = describe(options) + " for " + hex(host);
+  if (!result.ok) return result.value.empty() ? "" : "a failed result with a value" + where;
+  if (result.value.empty() || !all_ascii(result.value)) {
+    return "normalised to " + hex(result.value) + where;
+  }
+  std::string body = result.value;
+  if (body.back() == '.') body.pop_back();
+  bool refused_basic = false;
+  for (const std::string& label : split_dots(body)) {
+    if (label.empty()) return "empty label in " + result.value + where;
+    if (options.verify_dns_length && label.size() > 63) return "label over 63 bytes" + where;
+    if (label.compare(0, 4, "xn--") == 0) {
+      for (const char c : label) refused_basic = refused_basic || !is_ldh(static_cast<unsigned char>(c));
+    }
+  }
+  if (options.verify_dns_length && body.size() > 253) return "name over 253 bytes" + where;
+  const ravelin::NormalizeResult again = ravelin::host_normalize_one(result.value, options);
+  if (!again.ok && !refused_basic) return "the result " + result.value + " fails again" + where;
+  if (again.ok && again.value != result.value) {
+    return "not idempotent: " + result.value + " -> " + again.value + where;
+  }
+  return "";
+}
+
+inline std::string check_host_text(const std::string& host) {
+  ravelin::NormalizeResult results[2][8];
+  for (int v = 0; v < 2; ++v) {
+    for (int flags = 0; flags < 8; ++flags) {
+      const ravelin::NormalizeOptions options{(flags & 1) != 0, (flags & 2) != 0,
+                                              (flags & 4) != 0,
+                                              static_cast<ravelin::UnicodeVersion>(v)};
+      const ravelin::NormalizeResult r = ravelin::host_normalize_one(host, options);
+      std::string failure = check_host_result(host, options, r);
+      if (!failure.empty()) return failure;
+      const ravelin::NormalizeResult general =
+          v == 0 ? ravelin::host_detail::host_normalize_general<ravelin::u16::Tables>(host, options)
+                 : ravelin::host_detail::host_normalize_general<ravelin::u17::Tables>(host, options);
+      if (general.ok != r.ok || general.value != r.value) {
+        return "the ASCII fast path and the pipeline disagree" + describe(options) + " for " +
+               hex(host);
+      }
+      results[v][flags] = r;
+    }
+    // Every flag only adds reasons to fail: a host accepted under some flags
+    // is accepted, with the same value, under any subset of them.
+    for (int flags = 0; flags < 8; ++flags) {
+      if (!results[v][flags].ok) continue;
+      for (int subset = 0; subset < 8; ++subset) {
+        if ((subset & flags) != subset) continue;
+        if (!results[v][subset].ok || results[v][subset].value != results[v][flags].value) {
+          return "a flag changed an accepted result, version " + std::to_string(v) + ", flags " +
+                 std::to_string(flags) + " vs " + std::to_string(subset) + " for " + hex(host);
+        }
+      }
+    }
+  }
+  const ravelin::NormalizeOptions unknown{false, false, false,
+                                          static_cast<ravelin::UnicodeVersion>(2)};
+  if (ravelin::host_normalize_one(host, unknown).ok) return "an unknown version accepted a host";
+  return "";
+}
+
+inline std::string check_host(const std::uint8_t* data, std::size_t size) {
+  for (const std::string& text : texts(data, size)) {
+    const std::string failure = check_host_text(text);
+    if (!failure.empty()) return failure;
+  }
+  return "";
+}
+
+}  // namespace ravelin_fuzz
