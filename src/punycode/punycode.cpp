@@ -66,9 +66,9 @@ std::uint32_t threshold(std::uint32_t k, std::uint32_t bias) noexcept {
 }
 
 char encode_digit(std::uint64_t value) {
-  if (value < 26) return static_cast<char>('a' + value);
-  if (value < kBase) return static_cast<char>('0' + (value - 26));
-  throw_error(ErrorCode::invalid_punycode_digit);
+  static constexpr char kDigits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  if (value >= kBase) throw_error(ErrorCode::invalid_punycode_digit);
+  return kDigits[value];
 }
 
 std::uint32_t decode_digit(unsigned char c) {
@@ -100,6 +100,8 @@ Int divide_by_weight_step(Int q, std::uint32_t t) noexcept {
   return q / (kBase - t);
 }
 
+// Writes the digits of q up to the last one; returns false, leaving q and k
+// where they are, as soon as a 64-bit q fits 32 bits.
 template <typename Int>
 bool write_digits(std::string& out, Int& q, std::uint32_t& k, std::uint32_t bias) {
   for (;; k += kBase) {
@@ -115,9 +117,9 @@ bool write_digits(std::string& out, Int& q, std::uint32_t& k, std::uint32_t bias
 
 void write_number(std::string& out, std::uint64_t q, std::uint32_t bias) {
   std::uint32_t k = kBase;
-  // 32-bit arithmetic once the value fits, which is nearly always from the
-  // start; the digits are the same.
   if (!write_digits(out, q, k, bias)) {
+    // 32-bit arithmetic once the value fits, which is nearly always from the
+    // start; the digits are the same.
     auto small = static_cast<std::uint32_t>(q);
     write_digits(out, small, k, bias);
     q = small;
@@ -139,14 +141,15 @@ std::uint64_t begin_output(const CodePoints& points, std::string& out) {
   return basic;
 }
 
-std::uint32_t popcount(std::uint32_t word) noexcept {
+std::uint64_t popcount(std::uint64_t word) noexcept {
 #if defined(__POPCNT__)
-  return static_cast<std::uint32_t>(__builtin_popcount(word));
+  return static_cast<std::uint64_t>(__builtin_popcountll(word));
 #else
   // Without the instruction, the compiler's builtin is a library call.
-  word = word - ((word >> 1) & 0x55555555u);
-  word = (word & 0x33333333u) + ((word >> 2) & 0x33333333u);
-  return (((word + (word >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24;
+  word = word - ((word >> 1) & 0x5555555555555555u);
+  word = (word & 0x3333333333333333u) + ((word >> 2) & 0x3333333333333333u);
+  word = (word + (word >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return (word * 0x0101010101010101u) >> 56;
 #endif
 }
 
@@ -217,15 +220,17 @@ class WrittenSet {
  public:
   // Starts with the basic code points as members.
   explicit WrittenSet(const CodePoints& points)
-      : words_((points.size() + 31) / 32), blocks_((words_ + kWordsPerBlock - 1) / kWordsPerBlock) {
-    storage_.resize(words_ + blocks_);
-    std::uint32_t* bits = storage_.data();
-    std::uint32_t* tree = bits + words_;
+      : words_((points.size() + 63) / 64),
+        blocks_((words_ + kWordsPerBlock - 1) / kWordsPerBlock),
+        storage_(words_ + blocks_) {
+    std::uint64_t* bits = storage_.data();
+    std::uint64_t* tree = bits + words_;
     for (std::size_t pos = 0; pos < points.size(); ++pos) {
-      if (points[pos] < kInitialN) bits[pos / 32] |= 1u << (pos % 32);
+      if (points[pos] < kInitialN) bits[pos / 64] |= std::uint64_t{1} << (pos % 64);
     }
-    for (std::size_t word = 0; word < words_; ++word)
+    for (std::size_t word = 0; word < words_; ++word) {
       tree[word / kWordsPerBlock] += popcount(bits[word]);
+    }
     for (std::size_t node = 1; node <= blocks_; ++node) {
       const std::size_t parent = node + (node & (~node + 1));
       if (parent <= blocks_) tree[parent - 1] += tree[node - 1];
@@ -233,31 +238,31 @@ class WrittenSet {
   }
 
   std::uint64_t members_before(std::size_t pos) const noexcept {
-    const std::uint32_t* bits = storage_.data();
-    const std::uint32_t* tree = bits + words_;
-    const std::size_t word = pos / 32;
+    const std::uint64_t* bits = storage_.data();
+    const std::uint64_t* tree = bits + words_;
+    const std::size_t word = pos / 64;
     const std::size_t block = word / kWordsPerBlock;
     std::uint64_t sum = 0;
     for (std::size_t node = block; node > 0; node &= node - 1) sum += tree[node - 1];
     for (std::size_t w = block * kWordsPerBlock; w < word; ++w) sum += popcount(bits[w]);
-    return sum + popcount(bits[word] & ((1u << (pos % 32)) - 1));
+    return sum + popcount(bits[word] & ((std::uint64_t{1} << (pos % 64)) - 1));
   }
 
   void insert(std::size_t pos) noexcept {
-    std::uint32_t* bits = storage_.data();
-    std::uint32_t* tree = bits + words_;
-    bits[pos / 32] |= 1u << (pos % 32);
-    for (std::size_t node = pos / 32 / kWordsPerBlock + 1; node <= blocks_;
+    std::uint64_t* bits = storage_.data();
+    std::uint64_t* tree = bits + words_;
+    bits[pos / 64] |= std::uint64_t{1} << (pos % 64);
+    for (std::size_t node = pos / 64 / kWordsPerBlock + 1; node <= blocks_;
          node += node & (~node + 1)) {
       ++tree[node - 1];
     }
   }
 
  private:
-  static constexpr std::size_t kWordsPerBlock = 8;
+  static constexpr std::size_t kWordsPerBlock = 4;
   std::size_t words_;
   std::size_t blocks_;
-  std::vector<std::uint32_t> storage_;  // the bitset, then the tree
+  std::vector<std::uint64_t> storage_;  // the bitset, then the tree
 };
 
 }  // namespace
