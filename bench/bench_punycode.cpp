@@ -1,7 +1,7 @@
 // The label codec on short real-world labels, on labels at the 1024-byte
 // domain limit, and the encoder on a 1 MB label (host normalisation takes
-// labels of any length). Scan and sorted encoders run side by side so the
-// switch-over length can be checked.
+// labels of any length), and whole names through the service. Scan and
+// sorted encoders run side by side so the switch-over length can be checked.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/utf8.hpp"
+#include "domain/service.hpp"
 #include "punycode/punycode.hpp"
 
 using namespace ravelin;
@@ -189,5 +190,35 @@ void BM_Encode1MBDistinct(benchmark::State& state) {
   state.counters["code_points"] = static_cast<double>(points.size());
 }
 BENCHMARK(BM_Encode1MBDistinct)->Unit(benchmark::kMillisecond);
+
+// Whole names through the service, as the encode and decode routines use it.
+const std::vector<std::string>& names() {
+  static const std::vector<std::string> list = {
+      "www.example.com", "mail.google.com.", "b\u00fccher.de", "m\u00fcnchen.example.org",
+      "\u65e5\u672c\u8a9e.jp", "xn--bcher-kva.de", "cdn-17.static.example.net",
+      "\u043f\u0440\u0438\u043c\u0435\u0440.\u0440\u0444",
+  };
+  return list;
+}
+
+void BM_ServiceEncode(benchmark::State& state) {
+  const PunycodeService service(state.range(0) != 0, false);
+  for (auto _ : state) {
+    for (const std::string& name : names()) benchmark::DoNotOptimize(service.encode_domain(name));
+  }
+  state.SetItemsProcessed(state.iterations() * names().size());
+}
+BENCHMARK(BM_ServiceEncode)->Arg(0)->Arg(1);
+
+void BM_ServiceDecode(benchmark::State& state) {
+  const PunycodeService service(state.range(0) != 0, false);
+  std::vector<std::string> encoded;
+  for (const std::string& name : names()) encoded.push_back(service.encode_domain(name));
+  for (auto _ : state) {
+    for (const std::string& name : encoded) benchmark::DoNotOptimize(service.decode_domain(name));
+  }
+  state.SetItemsProcessed(state.iterations() * encoded.size());
+}
+BENCHMARK(BM_ServiceDecode)->Arg(0)->Arg(1);
 
 }  // namespace
