@@ -12,6 +12,7 @@
 // exhaustion escapes as an exception.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,21 @@ extern template NormalizeResult host_normalize_with_tables<u17::Tables>(
 bool prepare_label(CodePoints piece, PreparedLabel& out);
 
 namespace host_detail {
+
+enum class AsciiVerdict : unsigned char {
+  unchanged,  // the host normalises to itself
+  lowered,    // the host normalises to itself with A-Z lowered
+  other,      // the full pipeline decides, failures included
+};
+
+// The one pass over the bytes behind ascii_fast_path, on the caller's bytes,
+// so that a caller holding the text elsewhere (an R string) needs no copy to
+// learn that the result is the input itself.
+AsciiVerdict ascii_verdict(const char* text, std::size_t size,
+                           const NormalizeOptions& options) noexcept;
+
+// Writes text with A-Z lowered to out, which holds size bytes.
+void lower_ascii(const char* text, std::size_t size, char* out) noexcept;
 
 // Answers a host that is ASCII and already normal (letters, digits, '-' and
 // '.', no "xn--" label, no empty label, none of the hyphen or length rules that
