@@ -7,7 +7,8 @@ BUILD ?= build
 RLIB := $(BUILD)/rlib
 UNICODE_DATA ?= $(abspath ../shared/unicode)
 
-.PHONY: test cpp-test r-test check demo deps deps-check tables docs bench clean
+.PHONY: test cpp-test r-test check demo deps deps-check tables docs bench clean \
+        fuzz sanitize valgrind memcheck
 
 test: deps
 	@bash tools/dev/run_tests.sh "$(BUILD)" "$(UNICODE_DATA)" "$(JOBS)"
@@ -48,3 +49,20 @@ docs:
 clean:
 	rm -rf $(BUILD) ravelin_*.tar.gz ravelin.Rcheck
 	find src -name '*.o' -delete; rm -f src/*.so
+
+# Robustness (README.md, "Robustness"): libFuzzer targets under ASan and UBSan
+# for FUZZ_SECONDS each; the C++ tests under ASan and UBSan; the R tests under
+# valgrind; memory use over a million calls of every R function.
+FUZZ_SECONDS ?= 60
+
+fuzz:
+	@bash fuzz/run.sh "$(BUILD)" "$(FUZZ_SECONDS)" "$(JOBS)"
+
+sanitize: deps
+	@bash tools/dev/run_sanitize.sh "$(BUILD)" "$(UNICODE_DATA)" "$(JOBS)"
+
+valgrind: deps
+	@bash tools/dev/run_valgrind.sh "$(BUILD)" tests
+
+memcheck: deps
+	@bash tools/dev/run_valgrind.sh "$(BUILD)" memory

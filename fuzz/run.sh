@@ -46,7 +46,7 @@ for t in "${targets[@]}"; do
       -max_len=8192 -dict="$root/fuzz/ravelin.dict" -print_final_stats=1 \
       -artifact_prefix="$out/artifacts/$t-" "$out/work/$t" "$root/fuzz/corpus/$t" \
       > "$out/$t.log" 2>&1; then
-    grep -E '^stat::number_of_executed_units|^Done' "$out/$t.log" | tr '\n' ' '; echo
+    grep -E '^Done' "$out/$t.log"
   else
     failed+=("$t")
     grep -E 'invariant broken|ERROR|SUMMARY|runtime error|Test unit written' "$out/$t.log" | head -10
