@@ -2,17 +2,22 @@
 # and are raised from the caller's frame so that the message points at the
 # function the user called.
 
-as_utf8_text <- function(x, arg) {
+# With `in_routine = TRUE` a UTF-8 session leaves Latin-1 strings to the
+# routine, which translates them the same way while it reads every string
+# anyway: on a million ASCII hosts a pass here costs more than the routine.
+as_utf8_text <- function(x, arg, in_routine = FALSE) {
   if (is.factor(x)) x <- as.character(x)
   if (!is.character(x)) {
     stop(sprintf("`%s` must be a character vector, not %s.", arg, describe_type(x)),
          call. = FALSE)
   }
+  utf8_session <- l10n_info()[["UTF-8"]]
+  if (in_routine && utf8_session) return(x)
   # Only strings declared in another encoding are translated. enc2utf8()
   # would also rewrite invalid bytes of native strings as "<ff>" escapes,
   # which then look like valid names; left alone, the core rejects them.
   translate <- Encoding(x) == "latin1"
-  if (!l10n_info()[["UTF-8"]]) translate <- translate | Encoding(x) == "unknown"
+  if (!utf8_session) translate <- translate | Encoding(x) == "unknown"
   translate <- translate & !is.na(x)
   if (any(translate)) x[translate] <- enc2utf8(x[translate])
   x

@@ -61,7 +61,7 @@ host_normalize <- function(hosts,
                            check_hyphens = FALSE,
                            use_std3_ascii_rules = FALSE,
                            verify_dns_length = FALSE) {
-  hosts <- as_utf8_text(hosts, "hosts")
+  hosts <- as_utf8_text(hosts, "hosts", in_routine = TRUE)
   check_string(unicode_version, "unicode_version")
   check_flag(check_hyphens, "check_hyphens")
   check_flag(use_std3_ascii_rules, "use_std3_ascii_rules")

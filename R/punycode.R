@@ -31,7 +31,7 @@
 #' puny_encode(c("ok.example", "https://bücher.de/path"))
 #' try(puny_encode("https://bücher.de/path", strict = TRUE))
 puny_encode <- function(domains, strict = FALSE) {
-  domains <- as_utf8_text(domains, "domains")
+  domains <- as_utf8_text(domains, "domains", in_routine = TRUE)
   check_flag(strict, "strict")
   keep_names(puny_encode_cpp(domains, strict), domains)
 }
@@ -39,7 +39,7 @@ puny_encode <- function(domains, strict = FALSE) {
 #' @rdname puny_encode
 #' @export
 puny_decode <- function(domains, strict = FALSE) {
-  domains <- as_utf8_text(domains, "domains")
+  domains <- as_utf8_text(domains, "domains", in_routine = TRUE)
   check_flag(strict, "strict")
   keep_names(puny_decode_cpp(domains, strict), domains)
 }

@@ -25,9 +25,56 @@ inline SEXP make_utf8(const std::string& text) {
 // Library messages and names are ASCII: created unmarked.
 inline SEXP native_vector(const char* text) { return Rf_mkString(text); }
 
-// The bytes R stores for an element, handed over as UTF-8 without re-encoding.
-inline std::string element_bytes(SEXP element) {
-  return std::string(CHAR(element), static_cast<std::size_t>(LENGTH(element)));
+// An element's text as UTF-8, read where R stores it. A string declared
+// Latin-1 is translated exactly as enc2utf8() translates it (the R functions
+// leave that to the routine, which reads every string anyway); any other
+// string is taken byte for byte, so that invalid bytes reach the core.
+class ElementText {
+ public:
+  explicit ElementText(SEXP element) {
+    if (Rf_getCharCE(element) == CE_LATIN1) {
+      const void* const vmax = vmaxget();
+      translated_.assign(Rf_translateCharUTF8(element));
+      vmaxset(vmax);
+      data_ = translated_.data();
+      size_ = translated_.size();
+      as_stored_ = false;
+    } else {
+      data_ = CHAR(element);
+      size_ = static_cast<std::size_t>(LENGTH(element));
+    }
+  }
+  const char* data() const noexcept { return data_; }
+  std::size_t size() const noexcept { return size_; }
+  std::string str() const { return std::string(data_, size_); }
+  // The text is the element's own bytes: a result with the same bytes can be
+  // the element itself, when their encoding marks agree too.
+  bool as_stored() const noexcept { return as_stored_; }
+  bool equals(const std::string& text) const noexcept {
+    return text.size() == size_ && std::memcmp(text.data(), data_, size_) == 0;
+  }
+
+ private:
+  const char* data_;
+  std::size_t size_;
+  bool as_stored_ = true;
+  std::string translated_;
+};
+
+// The element itself when it already is the UTF-8 string make_utf8(text)
+// would give (same bytes, and ASCII or marked UTF-8): no new string, no
+// lookup in R's string cache. Otherwise make_utf8(text).
+inline SEXP reuse_or_make_utf8(SEXP element, const ElementText& input, const std::string& text) {
+  if (input.as_stored() && input.equals(text)) {
+    if (Rf_getCharCE(element) == CE_UTF8) return element;
+    bool ascii = true;
+    for (const char c : text) ascii &= static_cast<unsigned char>(c) < 0x80;
+    if (ascii) return element;
+  }
+  return make_utf8(text);
 }
+
+// The bytes R stores for an element, handed over as UTF-8 without re-encoding.
+inline std::string element_bytes(SEXP element) { return ElementText(element).str(); }
 
 }  // namespace ravelin_r

@@ -36,9 +36,11 @@ Rcpp::CharacterVector convert_domains(const Rcpp::CharacterVector& domains, bool
       continue;
     }
     try {
-      const std::string text = element_bytes(element);
+      const ravelin_r::ElementText input(element);
+      const std::string text = input.str();
       if (looks_like_url_input(text)) throw_error(ErrorCode::looks_like_url);
-      SET_STRING_ELT(result, i, make_utf8((service.*operation)(text)));
+      SET_STRING_ELT(result, i,
+                     ravelin_r::reuse_or_make_utf8(element, input, (service.*operation)(text)));
     } catch (const std::exception& e) {
       if (strict) Rcpp::stop("%s: %s", failure, e.what());
       SET_STRING_ELT(result, i, NA_STRING);
@@ -159,14 +161,33 @@ Rcpp::CharacterVector host_normalize_cpp(Rcpp::CharacterVector hosts, std::strin
   if (!unicode_version_from_string(unicode_version.c_str(), options.version)) {
     Rcpp::stop("Unsupported Unicode version: " + unicode_version);
   }
+  // Most hosts are ASCII and already normal, or normal once lowered: the byte
+  // verdict answers them on R's own bytes, and an unchanged host is returned
+  // as the very string it came in (ASCII strings carry no encoding mark).
+  std::string lowered;
   for (R_xlen_t i = 0; i < n; ++i) {
     SEXP element = STRING_ELT(hosts, i);
     if (element == NA_STRING) {
       SET_STRING_ELT(result, i, NA_STRING);
       continue;
     }
-    const NormalizeResult normalized = host_normalize_one(element_bytes(element), options);
-    SET_STRING_ELT(result, i, normalized.ok ? make_utf8(normalized.value) : NA_STRING);
+    const ravelin_r::ElementText input(element);
+    switch (host_detail::ascii_verdict(input.data(), input.size(), options)) {
+      case host_detail::AsciiVerdict::unchanged:
+        SET_STRING_ELT(result, i, input.as_stored() ? element : make_utf8(input.str()));
+        continue;
+      case host_detail::AsciiVerdict::lowered:
+        lowered.resize(input.size());
+        host_detail::lower_ascii(input.data(), input.size(), &lowered[0]);
+        SET_STRING_ELT(result, i, make_utf8(lowered));
+        continue;
+      case host_detail::AsciiVerdict::other:
+        break;
+    }
+    const NormalizeResult normalized = host_normalize_one(input.str(), options);
+    SET_STRING_ELT(result, i,
+                   normalized.ok ? ravelin_r::reuse_or_make_utf8(element, input, normalized.value)
+                                 : NA_STRING);
   }
   SEXP names = Rf_getAttrib(hosts, R_NamesSymbol);
   if (names != R_NilValue) Rf_setAttrib(result, R_NamesSymbol, names);

@@ -1,0 +1,30 @@
+# The routines hand back an input string itself when the result has the same
+# bytes; the results must still be what creating each string would give.
+
+test_that("shortcut results equal the pipeline's, with the same encoding marks", {
+  hosts <- c("www.example.com", "WWW.Example.COM", "b\u00fccher.de", "xn--bcher-kva.de",
+             "a..b", NA, "example.com.", "ab--c.example")
+  out <- host_normalize(hosts)
+  expect_identical(out, c("www.example.com", "www.example.com", "xn--bcher-kva.de",
+                          "xn--bcher-kva.de", NA, NA, "example.com.", "ab--c.example"))
+  expect_identical(Encoding(out[!is.na(out)]), rep("unknown", 6L))
+
+  utf8 <- "b\u00fccher.de"
+  native <- utf8
+  Encoding(native) <- "unknown"
+  skip_if_not(l10n_info()[["UTF-8"]])
+  # Same bytes as the result, but only the UTF-8-marked input can be reused.
+  expect_identical(Encoding(puny_decode(c(utf8, native))), c("UTF-8", "UTF-8"))
+  expect_identical(puny_encode(c("example.com", "b\u00fccher.de")),
+                   c("example.com", "xn--bcher-kva.de"))
+})
+
+test_that("Latin-1 strings are translated in the routines as enc2utf8() would", {
+  latin1 <- iconv(c("B\u00fccher.DE", "m\u00fcnchen.de"), "UTF-8", "latin1")
+  expect_identical(Encoding(latin1), c("latin1", "latin1"))
+  expect_identical(host_normalize(latin1), c("xn--bcher-kva.de", "xn--mnchen-3ya.de"))
+  expect_identical(puny_encode(latin1), puny_encode(enc2utf8(latin1)))
+  decoded <- puny_decode(latin1)
+  expect_identical(decoded, enc2utf8(latin1))
+  expect_identical(Encoding(decoded), c("UTF-8", "UTF-8"))
+})
