@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -26,9 +27,11 @@ constexpr std::size_t kMaxDecodedLabel = 1024;
 constexpr std::uint64_t kMax64 = std::numeric_limits<std::uint64_t>::max();
 constexpr std::uint64_t kMax32 = std::numeric_limits<std::uint32_t>::max();
 
-// Up to this many code points the scan is as fast as sorting or faster
-// (bench_punycode: they break even near 16 distinct values, and short labels
-// rarely have that many); beyond it the scan's cost grows quadratically.
+// Up to this many code points the scan is used: its cost is the label length
+// times the distinct values, which for real short labels (few distinct
+// values) beats sorting, and at this length it loses at most about 2 us
+// (bench_punycode, all values distinct); beyond it the cost grows
+// quadratically.
 constexpr std::size_t kScanLimit = 32;
 // From this many non-basic code points on, a radix sort orders them faster
 // than a comparison sort.
@@ -129,16 +132,52 @@ void write_number(std::string& out, std::uint64_t q, std::uint32_t bias) {
 
 // The prefix, the basic code points as written and the delimiter. Returns
 // their count; the reserve is a guess that fits typical labels in one go.
-std::uint64_t begin_output(const CodePoints& points, std::string& out) {
+std::uint64_t begin_output(const std::uint32_t* points, std::size_t size, std::string& out) {
   std::uint64_t basic = 0;
-  for (const std::uint32_t cp : points) basic += cp < kInitialN;
-  out.reserve(kPrefixLength + basic + 1 + 3 * (points.size() - basic));
+  for (std::size_t i = 0; i < size; ++i) basic += points[i] < kInitialN;
+  out.reserve(out.size() + kPrefixLength + basic + 1 + 3 * (size - basic));
   out.append("xn--");
-  for (const std::uint32_t cp : points) {
-    if (cp < kInitialN) out.push_back(static_cast<char>(cp));
+  for (std::size_t i = 0; i < size; ++i) {
+    if (points[i] < kInitialN) out.push_back(static_cast<char>(points[i]));
   }
   if (basic > 0) out.push_back(kDelimiter);
   return basic;
+}
+
+// The scan encoder, appending to out.
+void encode_scan(const std::uint32_t* points, std::size_t size, std::string& out) {
+  const std::uint64_t basic = begin_output(points, size, out);
+  const std::uint64_t total = size;
+  const std::uint32_t* const end = points + size;
+  std::uint64_t h = basic;
+  std::uint64_t delta = 0;
+  std::uint32_t n = kInitialN;
+  std::uint32_t bias = kInitialBias;
+  while (h < total) {
+    bool found = false;
+    std::uint32_t m = 0;
+    for (const std::uint32_t* p = points; p != end; ++p) {
+      if (*p >= n && (!found || *p < m)) {
+        m = *p;
+        found = true;
+      }
+    }
+    if (!found) throw_error(ErrorCode::punycode_overflow);
+    add_scaled(delta, h, m, n);
+    n = m;
+    for (const std::uint32_t* p = points; p != end; ++p) {
+      if (*p < n) {
+        add_checked(delta, 1);
+      } else if (*p == n) {
+        write_number(out, delta, bias);
+        bias = adapt(delta, h + 1, h == basic);
+        delta = 0;
+        ++h;
+      }
+    }
+    add_checked(delta, 1);
+    ++n;
+  }
 }
 
 std::uint64_t popcount(std::uint64_t word) noexcept {
@@ -276,37 +315,7 @@ namespace detail {
 
 std::string punycode_encode_scan(const CodePoints& points) {
   std::string out;
-  const std::uint64_t basic = begin_output(points, out);
-  const std::uint64_t total = points.size();
-  std::uint64_t h = basic;
-  std::uint64_t delta = 0;
-  std::uint32_t n = kInitialN;
-  std::uint32_t bias = kInitialBias;
-  while (h < total) {
-    bool found = false;
-    std::uint32_t m = 0;
-    for (const std::uint32_t cp : points) {
-      if (cp >= n && (!found || cp < m)) {
-        m = cp;
-        found = true;
-      }
-    }
-    if (!found) throw_error(ErrorCode::punycode_overflow);
-    add_scaled(delta, h, m, n);
-    n = m;
-    for (const std::uint32_t cp : points) {
-      if (cp < n) {
-        add_checked(delta, 1);
-      } else if (cp == n) {
-        write_number(out, delta, bias);
-        bias = adapt(delta, h + 1, h == basic);
-        delta = 0;
-        ++h;
-      }
-    }
-    add_checked(delta, 1);
-    ++n;
-  }
+  encode_scan(points.data(), points.size(), out);
   return out;
 }
 
@@ -314,7 +323,7 @@ std::string punycode_encode_sorted(const CodePoints& points) {
   const std::size_t total = points.size();
   if (total > kMax32) return punycode_encode_scan(points);
   std::string out;
-  const std::uint64_t basic = begin_output(points, out);
+  const std::uint64_t basic = begin_output(points.data(), points.size(), out);
   const auto count = static_cast<std::size_t>(total - basic);
   const std::unique_ptr<std::uint64_t[]> order = ordered_by_value(points, count);
   WrittenSet written(points);
@@ -366,16 +375,33 @@ std::string punycode_encode_label_fallback(const std::string& label) {
   return detail::punycode_encode_sorted(points);
 }
 
+void punycode_encode_points(const std::uint32_t* points, std::size_t count, std::string& out) {
+  if (count <= kScanLimit) {
+    encode_scan(points, count, out);
+    return;
+  }
+  out += detail::punycode_encode_sorted(CodePoints(points, points + count));
+}
+
 std::string punycode_decode_label_fallback(const std::string& label) {
   if (!starts_with_xn_prefix(label)) return label;
-  const std::size_t size = label.size();
+  // Judged before the buffer is sized by the label.
+  if (label.size() > kMaxDecodedLabel) throw_error(ErrorCode::label_length_limit);
+  CodePoints output(label.size() - kPrefixLength);
+  output.resize(punycode_decode_points(label.data(), label.size(), output.data()));
+  return codepoints_to_utf8(output);
+}
+
+std::size_t punycode_decode_points(const char* label, std::size_t size, std::uint32_t* output) {
   if (size > kMaxDecodedLabel) throw_error(ErrorCode::label_length_limit);
   if (size == kPrefixLength) throw_error(ErrorCode::invalid_punycode_label);
 
-  CodePoints output;
-  output.reserve(size - kPrefixLength);
+  // Every code point takes at least one byte after the prefix, so output,
+  // with room for size - 4, never overflows.
+  std::size_t count = 0;
   // The prefix guarantees a hyphen at 3, so the search always succeeds.
-  const std::size_t delimiter = label.rfind(kDelimiter);
+  std::size_t delimiter = size - 1;
+  while (label[delimiter] != kDelimiter) --delimiter;
   std::size_t pos = delimiter + 1;
   if (delimiter == kPrefixLength - 1) {
     pos = kPrefixLength;
@@ -385,7 +411,7 @@ std::string punycode_decode_label_fallback(const std::string& label) {
       if (!is_ascii_letter(c) && !is_ascii_digit(c) && c != kDelimiter) {
         throw_error(ErrorCode::invalid_basic_code_point);
       }
-      output.push_back(c);
+      output[count++] = c;
     }
   }
 
@@ -405,7 +431,7 @@ std::string punycode_decode_label_fallback(const std::string& label) {
       if (w > kMax64 / (kBase - t)) throw_error(ErrorCode::punycode_overflow);
       w *= kBase - t;
     }
-    const std::uint64_t numpoints = output.size() + 1;
+    const std::uint64_t numpoints = count + 1;
     bias = adapt(i - oldi, numpoints, oldi == 0);
     const std::uint64_t step = i / numpoints;
     if (step > kMax32 - n) throw_error(ErrorCode::punycode_overflow);
@@ -414,11 +440,14 @@ std::string punycode_decode_label_fallback(const std::string& label) {
       throw_error(ErrorCode::decoded_code_point_out_of_range);
     }
     i %= numpoints;
-    output.insert(output.begin() + static_cast<std::ptrdiff_t>(i), n);
+    const auto at = static_cast<std::size_t>(i);
+    std::memmove(output + at + 1, output + at, (count - at) * sizeof *output);
+    output[at] = n;
+    ++count;
     ++i;
   }
-  if (output.empty()) throw_error(ErrorCode::invalid_punycode_label);
-  return codepoints_to_utf8(output);
+  if (count == 0) throw_error(ErrorCode::invalid_punycode_label);
+  return count;
 }
 
 }  // namespace ravelin
