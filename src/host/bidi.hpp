@@ -56,9 +56,9 @@ bool is_bidi_domain_name(const std::vector<PreparedLabel>& labels) {
 }
 
 template <class Tables>
-bool check_bidi_label(const CodePoints& c) {
+bool check_bidi_label(const std::uint32_t* c, std::size_t n) {
   using namespace bidi_detail;
-  if (c.empty()) return false;
+  if (n == 0) return false;
   const BidiClass first = Tables::bidi_class(c[0]);
   bool rtl;
   if (first == BidiClass::R || first == BidiClass::AL) {
@@ -72,8 +72,8 @@ bool check_bidi_label(const CodePoints& c) {
   bool seen_en = false;
   bool seen_an = false;
   BidiClass last = first;
-  for (const std::uint32_t cp : c) {
-    const BidiClass cls = Tables::bidi_class(cp);
+  for (std::size_t i = 0; i < n; ++i) {
+    const BidiClass cls = Tables::bidi_class(c[i]);
     if (!(bit(cls) & allowed)) return false;
     if (cls == BidiClass::EN) seen_en = true;
     if (cls == BidiClass::AN) seen_an = true;
@@ -81,6 +81,11 @@ bool check_bidi_label(const CodePoints& c) {
   }
   if (rtl && seen_en && seen_an) return false;
   return (bit(last) & (rtl ? rtl_endings : ltr_endings)) != 0;
+}
+
+template <class Tables>
+bool check_bidi_label(const CodePoints& c) {
+  return check_bidi_label<Tables>(c.data(), c.size());
 }
 
 }  // namespace ravelin

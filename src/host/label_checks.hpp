@@ -23,8 +23,7 @@ constexpr std::uint32_t zero_width_joiner = 0x200D;
 // walk stops at the first non-transparent code point, and joiners themselves
 // are not transparent, so the walks stay linear in the label's length.
 template <class Tables>
-bool check_joiners(const CodePoints& c) {
-  const std::size_t n = c.size();
+bool check_joiners(const std::uint32_t* c, std::size_t n) {
   if (n == 0) return true;
   if (c[0] == zero_width_non_joiner || c[0] == zero_width_joiner) return false;
   for (std::size_t i = 1; i < n; ++i) {
@@ -54,25 +53,34 @@ bool check_joiners(const CodePoints& c) {
 }
 
 template <class Tables>
-bool check_label(const PreparedLabel& label, const NormalizeOptions& options) {
-  const CodePoints& c = label.code_points;
-  if (c.empty()) return false;
+bool check_joiners(const CodePoints& c) {
+  return check_joiners<Tables>(c.data(), c.size());
+}
+
+// The checks on a label's code points c[0, n); was_ace as in PreparedLabel.
+template <class Tables>
+bool check_label_points(const std::uint32_t* c, std::size_t n, bool was_ace,
+                        const NormalizeOptions& options) {
+  if (n == 0) return false;
 
   // Labels that did not arrive as "xn--" were normalised with the whole host.
-  if (label.was_ace && nfc<Tables>(c) != c) return false;
+  if (was_ace && !nfc_quick_yes<Tables>(c, n)) {
+    const CodePoints points(c, c + n);
+    if (nfc<Tables>(points) != points) return false;
+  }
 
   if (Tables::is_combining_mark(c[0])) return false;
 
   if (options.check_hyphens) {
-    const std::size_t n = c.size();
     if (c[0] == '-' || c[n - 1] == '-') return false;
     if (n >= 4 && c[2] == '-' && c[3] == '-') return false;
   }
 
-  for (const std::uint32_t cp : c) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint32_t cp = c[i];
     if (cp > 0x7F) {
       // Only decoded labels need this: mapping already judged the others.
-      if (!label.was_ace) continue;
+      if (!was_ace) continue;
       const std::uint32_t* mapping = nullptr;
       std::uint32_t length = 0;
       const IdnaStatus status = Tables::idna_lookup(cp, mapping, length);
@@ -84,7 +92,13 @@ bool check_label(const PreparedLabel& label, const NormalizeOptions& options) {
     }
   }
 
-  return check_joiners<Tables>(c);
+  return check_joiners<Tables>(c, n);
+}
+
+template <class Tables>
+bool check_label(const PreparedLabel& label, const NormalizeOptions& options) {
+  return check_label_points<Tables>(label.code_points.data(), label.code_points.size(),
+                                    label.was_ace, options);
 }
 
 }  // namespace ravelin

@@ -10,6 +10,8 @@
 // decode. Every failure throws RavelinError; nothing partial is returned.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "core/utf8.hpp"
@@ -21,6 +23,18 @@ bool starts_with_xn_prefix(const std::string& label) noexcept;
 
 std::string punycode_encode_label_fallback(const std::string& label);
 std::string punycode_decode_label_fallback(const std::string& label);
+
+// The same codec on code points, for callers that hold them already (host
+// normalisation), with no UTF-8 round trip and no allocation beyond out.
+//
+// Appends to out what punycode_encode_label_fallback returns for the UTF-8
+// text of points[0, count), which holds at least one code point above U+007F
+// and only Unicode scalar values.
+void punycode_encode_points(const std::uint32_t* points, std::size_t count, std::string& out);
+// Decodes label[0, size), which starts with the prefix, into output, which has
+// room for size - 4 code points, and returns their count: the code points of
+// what punycode_decode_label_fallback returns, with the same failures.
+std::size_t punycode_decode_points(const char* label, std::size_t size, std::uint32_t* output);
 
 namespace detail {
 

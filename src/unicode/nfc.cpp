@@ -42,22 +42,7 @@ std::uint32_t hangul_compose(std::uint32_t first, std::uint32_t second) noexcept
 template <class Tables>
 CodePoints nfc(const CodePoints& input) {
   if (input.empty()) return CodePoints();
-
-  bool quick_yes = true;
-  std::uint8_t previous_class = 0;
-  for (const std::uint32_t cp : input) {
-    if (cp < 0x0300) {
-      previous_class = 0;
-      continue;
-    }
-    const std::uint8_t c = Tables::combining_class(cp);
-    if ((c != 0 && c < previous_class) || Tables::nfc_quick_check(cp) != QuickCheck::Yes) {
-      quick_yes = false;
-      break;
-    }
-    previous_class = c;
-  }
-  if (quick_yes) return input;
+  if (nfc_quick_yes<Tables>(input.data(), input.size())) return input;
 
   CodePoints buffer;
   buffer.reserve(input.size() * 2);

@@ -20,6 +20,28 @@ namespace ravelin {
 template <class Tables>
 CodePoints nfc(const CodePoints& input);
 
+// True when points[0, size) is certainly in NFC, so that nfc would return it
+// unchanged: no code point with a quick-check answer other than Yes, and the
+// marks in canonical order. One pass; false sends the text to nfc.
+template <class Tables>
+bool nfc_quick_yes(const std::uint32_t* points, std::size_t size) noexcept {
+  std::uint8_t previous_class = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    const std::uint32_t cp = points[i];
+    // Nothing below U+0300 combines or decomposes.
+    if (cp < 0x0300) {
+      previous_class = 0;
+      continue;
+    }
+    const std::uint8_t c = Tables::combining_class(cp);
+    if ((c != 0 && c < previous_class) || Tables::nfc_quick_check(cp) != QuickCheck::Yes) {
+      return false;
+    }
+    previous_class = c;
+  }
+  return true;
+}
+
 extern template CodePoints nfc<u16::Tables>(const CodePoints& input);
 extern template CodePoints nfc<u17::Tables>(const CodePoints& input);
 
