@@ -383,6 +383,8 @@ inline std::string check_domain_text(const std::string& text) {
       if (reference_utf8_error(decoded) != -1) return "decode_domain gave bad UTF-8" + where;
       // Under strict rules an accepted "xn--" label is the encoder's own
       // output, so an ASCII name comes back with only its prefixes lowered.
+      // The hyphen rule holds for the "xn--" form, not for its decoded text
+      // ("xn----..." may decode to "-ü"), so that text may fail on its own.
       bool round_trip = strict && !verify && all_ascii(text);
       for (const std::string& label : split_dots(decoded)) {
         if (label.size() > 1024) round_trip = false;
@@ -393,8 +395,10 @@ inline std::string check_domain_text(const std::string& text) {
             return "encode(decode) changed" + where;
           }
         } catch (const RavelinError& e) {
-          return "encode(decode) raised " + std::string(ravelin::error_code_name(e.code())) +
-                 where;
+          if (e.code() != ErrorCode::domain_label_hyphen) {
+            return "encode(decode) raised " + std::string(ravelin::error_code_name(e.code())) +
+                   where;
+          }
         }
       }
     }

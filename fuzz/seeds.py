@@ -49,6 +49,7 @@ DOMAINS = [
     "\u0628" + ZWNJ + "\u0628.com", "a.\u05d0", "a.\u05d0.", "xn--ü.de",
     "xn--" + "9" * 20 + ".com", "xn--xw902716a.com", "xn--en32g.com",
     ".".join(["ab"] * 130), "\u05d0" + MARKS * 50 + ".de",
+    "xn----eha.de",                 # decodes to "-ü", which fails the hyphen rule
 ]
 
 HOSTS = [
