@@ -399,6 +399,29 @@ TEST(Punycode, ScanAndSortedEncodersAgree) {
   }
 }
 
+TEST(Punycode, CodePointFormsMatchTheStringForms) {
+  LabelGenerator gen(31);
+  for (int round = 0; round < 600; ++round) {
+    const CodePoints points = gen.points(round % 50 == 0 ? 4096 : 1024, kLdh);
+    const std::string encoded = punycode_encode_label_fallback(codepoints_to_utf8(points));
+    std::string out = "kept.";
+    punycode_encode_points(points.data(), points.size(), out);
+    ASSERT_EQ(out, "kept." + encoded);
+    if (encoded.size() > 1024) continue;
+    // Exactly the room the contract promises, so a sanitizer sees any overrun.
+    std::vector<std::uint32_t> decoded(encoded.size() - 4);
+    decoded.resize(punycode_decode_points(encoded.data(), encoded.size(), decoded.data()));
+    ASSERT_EQ(decoded, points) << encoded;
+  }
+  for (const std::string label :
+       {"xn--", "xn---", "xn--a_b-cd", "xn--a_b", "xn--9", "xn--xw902716a", "xn--ib9b"}) {
+    std::vector<std::uint32_t> room(label.size() - 4 + 1);
+    EXPECT_EQ(outcome([&] { punycode_decode_points(label.data(), label.size(), room.data()); }),
+              decode_outcome(label))
+        << label;
+  }
+}
+
 TEST(Punycode, AgreesWithPythonCodec) {
   if (std::system("python3 -c 'import codecs; codecs.lookup(\"punycode\")' >/dev/null 2>&1") != 0) {
     GTEST_SKIP() << "python3 with its punycode codec is not available";
