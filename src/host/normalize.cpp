@@ -1,8 +1,10 @@
 #include "host/normalize.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #if defined(__SSE2__) && defined(__GNUC__)
@@ -363,6 +365,281 @@ NormalizeResult host_normalize_general(const std::string& host,
   return result;
 }
 
+namespace {
+
+// A growable array that lives on the stack up to Inline elements, which
+// covers hosts of any ordinary length, and moves to the heap beyond. Only for
+// trivially copyable T.
+template <class T, std::size_t Inline>
+class SmallBuffer {
+ public:
+  SmallBuffer() = default;
+  SmallBuffer(const SmallBuffer&) = delete;
+  SmallBuffer& operator=(const SmallBuffer&) = delete;
+
+  T* data() noexcept { return data_; }
+  const T* data() const noexcept { return data_; }
+  std::size_t size() const noexcept { return size_; }
+  T& operator[](std::size_t i) noexcept { return data_[i]; }
+  const T& operator[](std::size_t i) const noexcept { return data_[i]; }
+
+  void reserve(std::size_t capacity) {
+    if (capacity <= capacity_) return;
+    capacity = std::max(capacity, 2 * capacity_);
+    std::unique_ptr<T[]> grown(new T[capacity]);
+    std::memcpy(grown.get(), data_, size_ * sizeof(T));
+    heap_ = std::move(grown);
+    data_ = heap_.get();
+    capacity_ = capacity;
+  }
+  void resize(std::size_t size) {
+    reserve(size);
+    size_ = size;
+  }
+  void push_back(T value) {
+    if (size_ == capacity_) reserve(size_ + 1);
+    data_[size_++] = value;
+  }
+  void append(const T* values, std::size_t count) {
+    reserve(size_ + count);
+    std::memcpy(data_ + size_, values, count * sizeof(T));
+    size_ += count;
+  }
+
+ private:
+  T inline_[Inline];
+  std::unique_ptr<T[]> heap_;
+  T* data_ = inline_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = Inline;
+};
+
+// One label of the normalised host: its code points are decoded[start,
+// start + size) for an "xn--" label and normalized[start, start + size)
+// otherwise; an "xn--" label's own text is normalized[text_start,
+// text_start + size_of_text), all ASCII.
+struct LabelSpan {
+  std::size_t start;
+  std::size_t size;
+  bool was_ace;
+  std::size_t text_start;
+  std::size_t text_size;
+};
+
+constexpr std::size_t inline_points = 256;
+
+// Strict UTF-8, as utf8_to_codepoints reads it: false for any malformed
+// sequence. text[pos] is a byte from 0x80 up; pos moves past the sequence.
+bool decode_sequence(const char* text, std::size_t size, std::size_t& pos,
+                     std::uint32_t& value) noexcept {
+  const auto lead = static_cast<unsigned char>(text[pos]);
+  std::size_t continuation;
+  if (lead >= 0xC0 && lead <= 0xDF) {
+    continuation = 1;
+    value = lead & 0x1Fu;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    continuation = 2;
+    value = lead & 0x0Fu;
+  } else if (lead >= 0xF0 && lead <= 0xF7) {
+    continuation = 3;
+    value = lead & 0x07u;
+  } else {
+    return false;
+  }
+  if (pos + continuation >= size) return false;
+  for (std::size_t i = 1; i <= continuation; ++i) {
+    const auto byte = static_cast<unsigned char>(text[pos + i]);
+    if ((byte & 0xC0u) != 0x80u) return false;
+    value = (value << 6) | (byte & 0x3Fu);
+  }
+  static constexpr std::uint32_t overlong_limit[] = {0, 0x7F, 0x7FF, 0xFFFF};
+  if (value <= overlong_limit[continuation]) return false;
+  if ((value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF) return false;
+  pos += continuation + 1;
+  return true;
+}
+
+}  // namespace
+
+// The pipeline of host_normalize_general, step for step, without its
+// intermediate strings and vectors: code points stay in stack buffers, labels
+// are spans of them, "xn--" labels are decoded and re-encoded on code points,
+// and the output labels are written straight into the result. Every rejection
+// gives the same failed result whichever step finds it, so the order in which
+// steps meet a failure does not matter.
+template <class Tables>
+NormalizeResult host_normalize_direct(const char* text, std::size_t size,
+                                      const NormalizeOptions& options) {
+  if (size == 0) return failed();
+  // A '.' byte is always a whole code point, so the root test reads bytes;
+  // malformed UTF-8 anywhere fails below.
+  bool trailing_dot = false;
+  std::size_t end = size;
+  if (text[size - 1] == '.') {
+    if (size == 1 || text[size - 2] == '.') return failed();
+    trailing_dot = true;
+    end = size - 1;
+  }
+
+  SmallBuffer<std::uint32_t, inline_points> mapped;
+  mapped.reserve(end);
+  for (std::size_t pos = 0; pos < end;) {
+    const auto byte = static_cast<unsigned char>(text[pos]);
+    std::uint32_t cp = byte;
+    if (byte < 0x80) {
+      ++pos;
+      // The table's answers for these bytes, which a test holds it to.
+      if ((byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') || byte == '-' ||
+          byte == '.') {
+        mapped.push_back(byte);
+        continue;
+      }
+      if (byte >= 'A' && byte <= 'Z') {
+        mapped.push_back(byte + ('a' - 'A'));
+        continue;
+      }
+    } else if (!decode_sequence(text, end, pos, cp)) {
+      return failed();
+    }
+    const std::uint32_t* mapping = nullptr;
+    std::uint32_t length = 0;
+    switch (static_cast<std::uint8_t>(Tables::idna_lookup(cp, mapping, length))) {
+      case static_cast<std::uint8_t>(IdnaStatus::valid):
+      case static_cast<std::uint8_t>(IdnaStatus::deviation):  // nontransitional
+        mapped.push_back(cp);
+        break;
+      case static_cast<std::uint8_t>(IdnaStatus::ignored):
+        break;
+      case static_cast<std::uint8_t>(IdnaStatus::mapped):
+        mapped.append(mapping, length);
+        break;
+      case static_cast<std::uint8_t>(IdnaStatus::disallowed):
+        return failed();
+      case static_cast<std::uint8_t>(IdnaStatus::disallowed_STD3_valid):
+        if (options.use_std3_ascii_rules) return failed();
+        mapped.push_back(cp);
+        break;
+      case static_cast<std::uint8_t>(IdnaStatus::disallowed_STD3_mapped):
+        if (options.use_std3_ascii_rules) return failed();
+        mapped.append(mapping, length);
+        break;
+      default:  // no status the tables define
+        break;
+    }
+  }
+
+  const std::uint32_t* normalized = mapped.data();
+  std::size_t normalized_size = mapped.size();
+  CodePoints composed;
+  if (!nfc_quick_yes<Tables>(normalized, normalized_size)) {
+    composed = nfc<Tables>(CodePoints(normalized, normalized + normalized_size));
+    normalized = composed.data();
+    normalized_size = composed.size();
+  }
+
+  // Split and decode. An "xn--" piece holding a byte from 0x80 up fails in
+  // the decoder, so its text is taken as ASCII here.
+  SmallBuffer<LabelSpan, 16> labels;
+  SmallBuffer<std::uint32_t, inline_points> decoded;
+  SmallBuffer<char, inline_points> ace_text;
+  bool bidi = false;
+  for (std::size_t start = 0;;) {
+    std::size_t stop = start;
+    while (stop < normalized_size && normalized[stop] != '.') ++stop;
+    const std::uint32_t* piece = normalized + start;
+    const std::size_t length = stop - start;
+    if (length == 0) return failed();
+    LabelSpan label{start, length, false, 0, 0};
+    if (length >= 4 && piece[0] == 'x' && piece[1] == 'n' && piece[2] == '-' &&
+        piece[3] == '-') {
+      ace_text.resize(length);
+      for (std::size_t i = 0; i < length; ++i) {
+        if (piece[i] >= 0x80) return failed();
+        ace_text[i] = static_cast<char>(piece[i]);
+      }
+      label.was_ace = true;
+      label.text_start = start;
+      label.text_size = length;
+      label.start = decoded.size();
+      decoded.reserve(decoded.size() + length);
+      try {
+        label.size = punycode_decode_points(ace_text.data(), length, decoded.data() + label.start);
+      } catch (const RavelinError&) {
+        return failed();
+      }
+      decoded.resize(label.start + label.size);
+    }
+    // Nothing below U+0080 is R, AL or AN.
+    const std::uint32_t* points = label.was_ace ? decoded.data() + label.start : piece;
+    for (std::size_t i = 0; i < label.size && !bidi; ++i) {
+      if (points[i] < 0x80) continue;
+      bidi = (bidi_detail::bit(Tables::bidi_class(points[i])) &
+              bidi_detail::right_to_left_markers) != 0;
+    }
+    labels.push_back(label);
+    if (stop == normalized_size) break;
+    start = stop + 1;
+  }
+
+  NormalizeResult result{true, std::string()};
+  std::string& out = result.value;
+  out.reserve(size + 8);
+  for (std::size_t k = 0; k < labels.size(); ++k) {
+    const LabelSpan& label = labels[k];
+    const std::uint32_t* points =
+        label.was_ace ? decoded.data() + label.start : normalized + label.start;
+    if (!check_label_points<Tables>(points, label.size, label.was_ace, options)) return failed();
+    if (bidi && !check_bidi_label<Tables>(points, label.size)) return failed();
+
+    if (k != 0) out.push_back('.');
+    const std::size_t label_start = out.size();
+    bool ascii = true;
+    for (std::size_t i = 0; i < label.size; ++i) {
+      if (points[i] >= 0x80) {
+        ascii = false;
+        // Not a Unicode scalar value: no UTF-8 form, so no Punycode form.
+        if ((points[i] >= 0xD800 && points[i] <= 0xDFFF) || points[i] > 0x10FFFF) {
+          return failed();
+        }
+      }
+    }
+    if (label.was_ace) {
+      // Only the exact Punycode form of its own decoded text is accepted; an
+      // ASCII-only text would encode to itself, without the prefix.
+      if (ascii) return failed();
+      try {
+        punycode_encode_points(points, label.size, out);
+      } catch (const RavelinError&) {
+        return failed();
+      }
+      const std::uint32_t* own = normalized + label.text_start;
+      if (out.size() - label_start != label.text_size) return failed();
+      for (std::size_t i = 0; i < label.text_size; ++i) {
+        if (static_cast<unsigned char>(out[label_start + i]) != own[i]) return failed();
+      }
+    } else if (ascii) {
+      for (std::size_t i = 0; i < label.size; ++i) out.push_back(static_cast<char>(points[i]));
+    } else {
+      try {
+        punycode_encode_points(points, label.size, out);
+      } catch (const RavelinError&) {
+        return failed();
+      }
+    }
+    if (options.verify_dns_length && out.size() - label_start > max_label_bytes) {
+      return failed();
+    }
+  }
+  if (options.verify_dns_length && out.size() > max_name_bytes) return failed();
+  if (trailing_dot) out.push_back('.');
+  return result;
+}
+
+template NormalizeResult host_normalize_direct<u16::Tables>(const char* text, std::size_t size,
+                                                            const NormalizeOptions& options);
+template NormalizeResult host_normalize_direct<u17::Tables>(const char* text, std::size_t size,
+                                                            const NormalizeOptions& options);
+
 template NormalizeResult host_normalize_general<u16::Tables>(const std::string& host,
                                                              const NormalizeOptions& options);
 template NormalizeResult host_normalize_general<u17::Tables>(const std::string& host,
@@ -384,7 +661,7 @@ NormalizeResult host_normalize_with_tables(const std::string& host,
     case host_detail::AsciiVerdict::other:
       break;
   }
-  return host_detail::host_normalize_general<Tables>(host, options);
+  return host_detail::host_normalize_direct<Tables>(host.data(), host.size(), options);
 }
 
 template NormalizeResult host_normalize_with_tables<u16::Tables>(

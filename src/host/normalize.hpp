@@ -84,8 +84,8 @@ void lower_ascii(const char* text, std::size_t size, char* out) noexcept;
 bool ascii_fast_path(const std::string& host, const NormalizeOptions& options,
                      NormalizeResult& result);
 
-// The pipeline without the fast path, so tests can hold the two to the same
-// answers.
+// The pipeline as the steps read, one container per step: the reference the
+// faster forms are tested against.
 template <class Tables>
 NormalizeResult host_normalize_general(const std::string& host, const NormalizeOptions& options);
 
@@ -93,6 +93,18 @@ extern template NormalizeResult host_normalize_general<u16::Tables>(
     const std::string& host, const NormalizeOptions& options);
 extern template NormalizeResult host_normalize_general<u17::Tables>(
     const std::string& host, const NormalizeOptions& options);
+
+// The same pipeline on the caller's bytes with no allocation beyond the
+// result for hosts of ordinary length: what host_normalize_with_tables runs
+// when the byte verdict does not answer.
+template <class Tables>
+NormalizeResult host_normalize_direct(const char* text, std::size_t size,
+                                      const NormalizeOptions& options);
+
+extern template NormalizeResult host_normalize_direct<u16::Tables>(
+    const char* text, std::size_t size, const NormalizeOptions& options);
+extern template NormalizeResult host_normalize_direct<u17::Tables>(
+    const char* text, std::size_t size, const NormalizeOptions& options);
 
 }  // namespace host_detail
 

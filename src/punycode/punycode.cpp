@@ -304,6 +304,45 @@ class WrittenSet {
   std::vector<std::uint64_t> storage_;  // the bitset, then the tree
 };
 
+// The scan for labels of at most kScanLimit code points, none above
+// U+10FFFF, as the callers below guarantee: every delta then stays below
+// 2^26, so no step can overflow and 32-bit arithmetic without checks gives
+// the same digits. One pass per code point value counts the smaller ones and
+// finds the next value.
+void encode_short(const std::uint32_t* points, std::size_t size, std::string& out) {
+  const auto basic = static_cast<std::uint32_t>(begin_output(points, size, out));
+  const auto total = static_cast<std::uint32_t>(size);
+  std::uint32_t m = std::numeric_limits<std::uint32_t>::max();
+  for (std::size_t i = 0; i < size; ++i) {
+    if (points[i] >= kInitialN && points[i] < m) m = points[i];
+  }
+  std::uint32_t h = basic;
+  std::uint32_t delta = 0;
+  std::uint32_t n = kInitialN;
+  std::uint32_t bias = kInitialBias;
+  while (h < total) {
+    delta += (h + 1) * (m - n);
+    n = m;
+    std::uint32_t next = std::numeric_limits<std::uint32_t>::max();
+    for (std::size_t i = 0; i < size; ++i) {
+      const std::uint32_t cp = points[i];
+      if (cp < n) {
+        ++delta;
+      } else if (cp == n) {
+        write_number(out, delta, bias);
+        bias = adapt(delta, h + 1, h == basic);
+        delta = 0;
+        ++h;
+      } else if (cp < next) {
+        next = cp;
+      }
+    }
+    ++delta;
+    ++n;
+    m = next;
+  }
+}
+
 }  // namespace
 
 bool starts_with_xn_prefix(const std::string& label) noexcept {
@@ -371,13 +410,17 @@ std::string punycode_encode_label_fallback(const std::string& label) {
   if (label.empty()) throw_error(ErrorCode::empty_domain_label);
   if (!has_non_ascii(label)) return label;
   CodePoints points = utf8_to_codepoints(label);
-  if (points.size() <= kScanLimit) return detail::punycode_encode_scan(points);
+  if (points.size() <= kScanLimit) {
+    std::string out;
+    encode_short(points.data(), points.size(), out);
+    return out;
+  }
   return detail::punycode_encode_sorted(points);
 }
 
 void punycode_encode_points(const std::uint32_t* points, std::size_t count, std::string& out) {
   if (count <= kScanLimit) {
-    encode_scan(points, count, out);
+    encode_short(points, count, out);
     return;
   }
   out += detail::punycode_encode_sorted(CodePoints(points, points + count));

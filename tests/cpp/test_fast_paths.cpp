@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core/utf8.hpp"
 #include "host/normalize.hpp"
+#include "punycode/punycode.hpp"
 #include "unicode/tables.hpp"
 
 using namespace ravelin;
@@ -91,6 +93,146 @@ TEST(FastPaths, AsciiVerdictMatchesPipeline) {
   EXPECT_GT(lowered, 20000);
 }
 
+// Pieces that each exercise a step of the pipeline: mapping (capitals,
+// full-width forms, ignored, disallowed, long mappings, the other full stops),
+// NFC (decomposed and reordered marks, Hangul jamo), joiners after viramas
+// and between joining letters, right-to-left letters and digits, "xn--"
+// labels both valid and broken, and malformed UTF-8.
+const std::vector<std::string> pipeline_pieces = {
+    "a", "b", "z", "Q", "X", "N", "0", "7", "-", "--", ".", ".", "xn--", "XN--", "_", " ", "!",
+    "\xC3\xA9",          // U+00E9
+    "e\xCC\x81",         // e U+0301
+    "\xCC\x81",          // U+0301 alone
+    "\xCC\xA7\xCC\x81",  // U+0327 U+0301
+    "\xCC\x81\xCC\xA7",  // U+0301 U+0327
+    "\xC3\x9F",          // U+00DF, a deviation
+    "\xCF\x82",          // U+03C2
+    "\xC2\xAD",          // U+00AD, ignored
+    "\xC2\xA0",          // U+00A0, mapped to a space
+    "\xE2\x92\x88",     // U+2488, disallowed
+    "\xEF\xB7\xBA",     // U+FDFA, a mapping of 18 code points
+    "\xE3\x80\x82",     // U+3002
+    "\xEF\xBC\x8E",     // U+FF0E
+    "\xEF\xBD\xA1",     // U+FF61
+    "\xEF\xBC\xA1",     // U+FF21, full-width A
+    "\xE1\x84\x80\xE1\x85\xA1",  // Hangul L V
+    "\xEA\xB0\x80",     // U+AC00
+    "\xE0\xA4\x95",     // U+0915
+    "\xE0\xA5\x8D",     // U+094D, virama
+    "\xE2\x80\x8C",     // U+200C
+    "\xE2\x80\x8D",     // U+200D
+    "\xD8\xA8",          // U+0628, dual joining
+    "\xD8\xA7",          // U+0627, right joining
+    "\xD9\x8B",          // U+064B, transparent
+    "\xD7\x90",          // U+05D0
+    "\xD9\xA0",          // U+0660
+    "\xDB\xB0",          // U+06F0
+    "\xE4\xB8\xAD",     // U+4E2D
+    "\xF0\x9F\x98\x80",  // U+1F600
+    "\xF3\xA0\x84\x80",  // U+E0100, ignored
+    "\xF4\x8F\xBF\xBF",  // U+10FFFF
+    "\xE0\xB1\x9C",     // U+0C5C, new in 17.0.0
+    "\xC3", "\x80", "\xED\xA0\x80", "\xC0\xAF", "\xF8",  // malformed
+    "xn--bcher-kva", "xn--fa-hia", "xn--4db", "xn--mgbh0fb", "xn--a-xbb", "xn--0ca",
+    "xn--3ba", "xn--abc-", "xn--zz", "xn--bcher-KVA", "xn--ls8h", "xn--1ug", "xn--pgb",
+    "xn--0-ggc", "xn--wgv71a119e", "xn--a", "xn--99999999999",
+};
+
+std::vector<std::string> pipeline_hosts() {
+  std::vector<std::string> hosts = {
+      "", ".", "a.", "a..", ".a", "xn--", "xn--.", std::string(64, 'a') + ".b",
+      std::string(1100, 'a'), "xn--" + std::string(1100, 'a'),
+      "a." + std::string(300, 'b'),
+  };
+  std::mt19937 random(1729);
+  for (int round = 0; round < 30000; ++round) {
+    std::string host;
+    const std::size_t pieces = 1 + random() % (round % 97 == 0 ? 60 : 8);
+    for (std::size_t k = 0; k < pieces; ++k) {
+      host += pipeline_pieces[random() % pipeline_pieces.size()];
+    }
+    hosts.push_back(host);
+  }
+  return hosts;
+}
+
+TEST(FastPaths, DirectPipelineMatchesReference) {
+  int accepted = 0;
+  int rejected = 0;
+  for (const std::string& host : pipeline_hosts()) {
+    for (int flags = 0; flags < 8; ++flags) {
+      for (UnicodeVersion version : {v16, v17}) {
+        const NormalizeOptions options{(flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0,
+                                       version};
+        const NormalizeResult reference = general(host, options);
+        const NormalizeResult direct =
+            version == v16
+                ? host_detail::host_normalize_direct<u16::Tables>(host.data(), host.size(), options)
+                : host_detail::host_normalize_direct<u17::Tables>(host.data(), host.size(), options);
+        ASSERT_EQ(direct.ok, reference.ok) << "host \"" << host << "\", flags " << flags;
+        ASSERT_EQ(direct.value, reference.value) << "host \"" << host << "\", flags " << flags;
+        (reference.ok ? accepted : rejected) += 1;
+      }
+    }
+  }
+  EXPECT_GT(accepted, 50000);
+  EXPECT_GT(rejected, 50000);
+}
+
+// Every label the generator writes as "xn--" must also come back through
+// decoding: encode random Unicode hosts, then feed their output back in.
+TEST(FastPaths, DirectPipelineMatchesReferenceOnItsOwnOutput) {
+  int round_trips = 0;
+  for (const std::string& host : pipeline_hosts()) {
+    const NormalizeOptions options{false, false, false, v17};
+    const NormalizeResult first = general(host, options);
+    if (!first.ok || first.value.find("xn--") == std::string::npos) continue;
+    ++round_trips;
+    const NormalizeResult reference = general(first.value, options);
+    const NormalizeResult direct =
+        host_detail::host_normalize_direct<u17::Tables>(first.value.data(), first.value.size(),
+                                                        options);
+    ASSERT_EQ(direct.ok, reference.ok) << first.value;
+    ASSERT_EQ(direct.value, reference.value) << first.value;
+  }
+  EXPECT_GT(round_trips, 2500);
+}
+
+// The short-label encoder (unchecked 32-bit arithmetic, one pass per value)
+// against the checked scan, and the code point forms of the codec against
+// the string forms, on labels around the length where the encoders switch.
+TEST(FastPaths, PunycodeOnCodePointsMatchesStringForms) {
+  std::mt19937 random(31337);
+  const std::uint32_t samples[] = {0x61, 0x2D, 0x39, 0x80, 0xDF, 0x3B1, 0x5D0, 0x627, 0x915,
+                                   0x4E2D, 0xAC00, 0xD7FF, 0xE000, 0xFFFD, 0x1F600, 0x10FFFF};
+  for (int round = 0; round < 20000; ++round) {
+    CodePoints points(1 + random() % 40);
+    for (std::uint32_t& cp : points) {
+      const unsigned roll = random() % 4;
+      if (roll == 0) {
+        cp = 'a' + random() % 26;
+      } else if (roll == 1) {
+        cp = samples[random() % (sizeof samples / sizeof samples[0])];
+      } else {
+        do {
+          cp = 0x80 + random() % (roll == 2 ? 0x800 : 0x10FF80);
+        } while (cp >= 0xD800 && cp <= 0xDFFF);
+      }
+    }
+    points[random() % points.size()] = 0xE9;  // at least one to encode
+    const std::string encoded = detail::punycode_encode_scan(points);
+    ASSERT_EQ(punycode_encode_label_fallback(codepoints_to_utf8(points)), encoded);
+    std::string appended = "a.";
+    punycode_encode_points(points.data(), points.size(), appended);
+    ASSERT_EQ(appended, "a." + encoded);
+
+    std::vector<std::uint32_t> decoded(encoded.size() - 4);
+    decoded.resize(punycode_decode_points(encoded.data(), encoded.size(), decoded.data()));
+    ASSERT_EQ(decoded, points) << encoded;
+    ASSERT_EQ(punycode_decode_label_fallback(encoded), codepoints_to_utf8(points));
+  }
+}
+
 // A host the scan calls plain keeps every byte: that holds only while the
 // tables call those bytes valid and map A-Z to a-z, in every version.
 TEST(FastPaths, AsciiAssumptionsHoldInTheTables) {
@@ -109,6 +251,9 @@ TEST(FastPaths, AsciiAssumptionsHoldInTheTables) {
         ASSERT_EQ(length, 1u);
         EXPECT_EQ(mapping[0], cp + 0x20);
       }
+      // The direct pipeline looks up no bidi class below U+0080.
+      const BidiClass bidi = version == v16 ? u16::bidi_class(cp) : u17::bidi_class(cp);
+      EXPECT_TRUE(bidi != BidiClass::R && bidi != BidiClass::AL && bidi != BidiClass::AN);
       char byte = static_cast<char>(cp);
       char lowered = 0;
       host_detail::lower_ascii(&byte, 1, &lowered);
