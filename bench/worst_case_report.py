@@ -1,0 +1,44 @@
+#!/usr/bin/env python3
+"""Reads bench_worst_case's CSV output and prints, for each family, the CPU
+time at every length and its ratio to the length before, marking times above
+20 ms and ratios above 2.2.
+
+    build/bench/bench_worst_case --benchmark_format=csv > worst.csv
+    python3 bench/worst_case_report.py worst.csv
+"""
+import csv
+import sys
+
+LIMIT_MS = 20.0
+LIMIT_RATIO = 2.2
+UNIT_TO_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+
+
+def main(path):
+    with open(path) as f:
+        lines = [line for line in f if not line.startswith("*")]
+    start = next(i for i, line in enumerate(lines) if line.startswith("name,"))
+    previous = {}
+    worst_ms, worst_ratio, bad = 0.0, 0.0, 0
+    print(f"{'benchmark':34s} {'bytes':>8s} {'cpu ms':>9s} {'x prev':>7s}")
+    for row in csv.DictReader(lines[start:]):
+        family, size = row["name"].rsplit("/", 1)
+        ms = float(row["cpu_time"]) * UNIT_TO_MS[row["time_unit"]]
+        ratio = ms / previous[family] if family in previous else None
+        previous[family] = ms
+        flags = ""
+        if ms > LIMIT_MS:
+            flags += "  over 20 ms"
+        if ratio is not None and ratio > LIMIT_RATIO:
+            flags += "  ratio over 2.2"
+        bad += bool(flags)
+        worst_ms = max(worst_ms, ms)
+        worst_ratio = max(worst_ratio, ratio or 0.0)
+        shown = f"{ratio:7.2f}" if ratio is not None else " " * 7
+        print(f"{family:34s} {int(size):8d} {ms:9.2f} {shown}{flags}")
+    print(f"slowest {worst_ms:.2f} ms, largest ratio {worst_ratio:.2f}, {bad} marked")
+    return 1 if bad else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1] if len(sys.argv) > 1 else "/dev/stdin"))
