@@ -380,6 +380,7 @@ class SmallBuffer {
   T* data() noexcept { return data_; }
   const T* data() const noexcept { return data_; }
   std::size_t size() const noexcept { return size_; }
+  std::size_t capacity() const noexcept { return capacity_; }
   T& operator[](std::size_t i) noexcept { return data_[i]; }
   const T& operator[](std::size_t i) const noexcept { return data_[i]; }
 
@@ -481,8 +482,13 @@ NormalizeResult host_normalize_direct(const char* text, std::size_t size,
     end = size - 1;
   }
 
+  // The loop writes through a local pointer: each input byte yields at most
+  // one code point except through a mapping, so room for the bytes still to
+  // come is checked only where a mapping is appended.
   SmallBuffer<std::uint32_t, inline_points> mapped;
   mapped.reserve(end);
+  std::uint32_t* points = mapped.data();
+  std::size_t count = 0;
   for (std::size_t pos = 0; pos < end;) {
     const auto byte = static_cast<unsigned char>(text[pos]);
     std::uint32_t cp = byte;
@@ -491,11 +497,11 @@ NormalizeResult host_normalize_direct(const char* text, std::size_t size,
       // The table's answers for these bytes, which a test holds it to.
       if ((byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') || byte == '-' ||
           byte == '.') {
-        mapped.push_back(byte);
+        points[count++] = byte;
         continue;
       }
       if (byte >= 'A' && byte <= 'Z') {
-        mapped.push_back(byte + ('a' - 'A'));
+        points[count++] = byte + ('a' - 'A');
         continue;
       }
     } else if (!decode_sequence(text, end, pos, cp)) {
@@ -506,27 +512,33 @@ NormalizeResult host_normalize_direct(const char* text, std::size_t size,
     switch (static_cast<std::uint8_t>(Tables::idna_lookup(cp, mapping, length))) {
       case static_cast<std::uint8_t>(IdnaStatus::valid):
       case static_cast<std::uint8_t>(IdnaStatus::deviation):  // nontransitional
-        mapped.push_back(cp);
+        points[count++] = cp;
         break;
       case static_cast<std::uint8_t>(IdnaStatus::ignored):
-        break;
-      case static_cast<std::uint8_t>(IdnaStatus::mapped):
-        mapped.append(mapping, length);
         break;
       case static_cast<std::uint8_t>(IdnaStatus::disallowed):
         return failed();
       case static_cast<std::uint8_t>(IdnaStatus::disallowed_STD3_valid):
         if (options.use_std3_ascii_rules) return failed();
-        mapped.push_back(cp);
+        points[count++] = cp;
         break;
       case static_cast<std::uint8_t>(IdnaStatus::disallowed_STD3_mapped):
         if (options.use_std3_ascii_rules) return failed();
-        mapped.append(mapping, length);
+        // fall through
+      case static_cast<std::uint8_t>(IdnaStatus::mapped):
+        if (count + length + (end - pos) > mapped.capacity()) {
+          mapped.resize(count);
+          mapped.reserve(count + length + (end - pos));
+          points = mapped.data();
+        }
+        std::memcpy(points + count, mapping, length * sizeof *points);
+        count += length;
         break;
       default:  // no status the tables define
         break;
     }
   }
+  mapped.resize(count);
 
   const std::uint32_t* normalized = mapped.data();
   std::size_t normalized_size = mapped.size();

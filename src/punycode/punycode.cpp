@@ -304,42 +304,57 @@ class WrittenSet {
   std::vector<std::uint64_t> storage_;  // the bitset, then the tree
 };
 
-// The scan for labels of at most kScanLimit code points, none above
-// U+10FFFF, as the callers below guarantee: every delta then stays below
-// 2^26, so no step can overflow and 32-bit arithmetic without checks gives
-// the same digits. One pass per code point value counts the smaller ones and
-// finds the next value.
+// The encoder for labels of at most kScanLimit code points, none above
+// U+10FFFF, as the callers below guarantee. It is the sorted form with the
+// written positions in one 64-bit word: the code points are ordered once and
+// each delta is a popcount, so a label costs no pass per distinct value.
+// Every delta stays below 2^26, so 32-bit arithmetic needs no overflow check;
+// the digits are the scan's, which a test holds it to.
+static_assert(kScanLimit <= 64, "positions must fit one word");
+
 void encode_short(const std::uint32_t* points, std::size_t size, std::string& out) {
   const auto basic = static_cast<std::uint32_t>(begin_output(points, size, out));
-  const auto total = static_cast<std::uint32_t>(size);
-  std::uint32_t m = std::numeric_limits<std::uint32_t>::max();
-  for (std::size_t i = 0; i < size; ++i) {
-    if (points[i] >= kInitialN && points[i] < m) m = points[i];
+  // value << 6 | position, in the order the encoder writes them.
+  std::uint64_t order[kScanLimit];
+  std::size_t count = 0;
+  std::uint64_t written = 0;
+  for (std::size_t pos = 0; pos < size; ++pos) {
+    if (points[pos] < kInitialN) {
+      written |= std::uint64_t{1} << pos;
+      continue;
+    }
+    const std::uint64_t key = (std::uint64_t{points[pos]} << 6) | pos;
+    std::size_t j = count++;
+    for (; j > 0 && order[j - 1] > key; --j) order[j] = order[j - 1];
+    order[j] = key;
   }
+
   std::uint32_t h = basic;
   std::uint32_t delta = 0;
   std::uint32_t n = kInitialN;
   std::uint32_t bias = kInitialBias;
-  while (h < total) {
+  for (std::size_t next = 0; next < count;) {
+    const auto m = static_cast<std::uint32_t>(order[next] >> 6);
     delta += (h + 1) * (m - n);
     n = m;
-    std::uint32_t next = std::numeric_limits<std::uint32_t>::max();
-    for (std::size_t i = 0; i < size; ++i) {
-      const std::uint32_t cp = points[i];
-      if (cp < n) {
-        ++delta;
-      } else if (cp == n) {
-        write_number(out, delta, bias);
-        bias = adapt(delta, h + 1, h == basic);
-        delta = 0;
-        ++h;
-      } else if (cp < next) {
-        next = cp;
-      }
+    const std::uint32_t smaller_in_label = h;
+    std::uint32_t smaller_before_last = 0;
+    std::uint64_t group = 0;
+    for (; next < count && (order[next] >> 6) == m; ++next) {
+      const std::uint64_t bit = std::uint64_t{1} << (order[next] & 63);
+      const auto smaller_before = static_cast<std::uint32_t>(popcount(written & (bit - 1)));
+      delta += smaller_before - smaller_before_last;
+      write_number(out, delta, bias);
+      bias = adapt(delta, h + 1, h == basic);
+      delta = 0;
+      ++h;
+      smaller_before_last = smaller_before;
+      group |= bit;
     }
+    delta += smaller_in_label - smaller_before_last;
+    written |= group;
     ++delta;
     ++n;
-    m = next;
   }
 }
 
@@ -467,11 +482,14 @@ std::size_t punycode_decode_points(const char* label, std::size_t size, std::uin
     for (std::uint32_t k = kBase;; k += kBase) {
       if (pos >= size) throw_error(ErrorCode::truncated_punycode_input);
       const std::uint32_t digit = decode_digit(static_cast<unsigned char>(label[pos++]));
-      if (digit != 0 && w > kMax64 / digit) throw_error(ErrorCode::punycode_overflow);
+      // Both factors below are under kBase, so a w this small cannot
+      // overflow and the exact test, a division, is only made for large w.
+      const bool small_w = w <= kMax64 / kBase;
+      if (!small_w && digit != 0 && w > kMax64 / digit) throw_error(ErrorCode::punycode_overflow);
       add_checked(i, digit * w);
       const std::uint32_t t = threshold(k, bias);
       if (digit < t) break;
-      if (w > kMax64 / (kBase - t)) throw_error(ErrorCode::punycode_overflow);
+      if (!small_w && w > kMax64 / (kBase - t)) throw_error(ErrorCode::punycode_overflow);
       w *= kBase - t;
     }
     const std::uint64_t numpoints = count + 1;
