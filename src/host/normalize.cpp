@@ -429,6 +429,20 @@ struct LabelSpan {
 
 constexpr std::size_t inline_points = 256;
 
+// What the tables map the common ASCII bytes to (a-z, 0-9, '-' and '.' to
+// themselves, A-Z to a-z), which a test holds them to; 0 sends a byte to the
+// table lookup.
+struct AsciiMapping {
+  std::uint8_t to[128];
+  constexpr AsciiMapping() : to() {
+    for (int c = 0; c < 128; ++c) {
+      if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.') to[c] = c;
+      if (c >= 'A' && c <= 'Z') to[c] = static_cast<std::uint8_t>(c + ('a' - 'A'));
+    }
+  }
+};
+constexpr AsciiMapping ascii_mapping;
+
 // Strict UTF-8, as utf8_to_codepoints reads it: false for any malformed
 // sequence. text[pos] is a byte from 0x80 up; pos moves past the sequence.
 bool decode_sequence(const char* text, std::size_t size, std::size_t& pos,
@@ -494,18 +508,19 @@ NormalizeResult host_normalize_direct(const char* text, std::size_t size,
     std::uint32_t cp = byte;
     if (byte < 0x80) {
       ++pos;
-      // The table's answers for these bytes, which a test holds it to.
-      if ((byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') || byte == '-' ||
-          byte == '.') {
-        points[count++] = byte;
+      const std::uint8_t plain = ascii_mapping.to[byte];
+      if (plain != 0) {
+        points[count++] = plain;
         continue;
       }
-      if (byte >= 'A' && byte <= 'Z') {
-        points[count++] = byte + ('a' - 'A');
-        continue;
-      }
-    } else if (!decode_sequence(text, end, pos, cp)) {
-      return failed();
+    } else {
+      // Locals of their own, so that pos and the code points stay in
+      // registers on the ASCII path.
+      std::size_t next = pos;
+      std::uint32_t value = 0;
+      if (!decode_sequence(text, end, next, value)) return failed();
+      pos = next;
+      cp = value;
     }
     const std::uint32_t* mapping = nullptr;
     std::uint32_t length = 0;
