@@ -44,6 +44,19 @@ bool is_ascii_letter(unsigned char c) noexcept {
 }
 bool is_ascii_digit(unsigned char c) noexcept { return c >= '0' && c <= '9'; }
 
+// The last step of adapt, (kBase * d) / (d + kSkew), for every d it can
+// see: a table read instead of a division by a variable, once per code point.
+constexpr std::uint32_t kAdaptTailMax = ((kBase - kTmin) * kTmax) / 2;
+struct AdaptTail {
+  std::uint8_t of[kAdaptTailMax + 1];
+  constexpr AdaptTail() : of() {
+    for (std::uint32_t d = 0; d <= kAdaptTailMax; ++d) {
+      of[d] = static_cast<std::uint8_t>((kBase * d) / (d + kSkew));
+    }
+  }
+};
+constexpr AdaptTail adapt_tail;
+
 std::uint32_t adapt(std::uint64_t delta, std::uint64_t numpoints, bool first) noexcept {
   delta = first ? delta / kDamp : delta / 2;
   // 32-bit division where the values allow: far cheaper on common hardware,
@@ -54,12 +67,11 @@ std::uint32_t adapt(std::uint64_t delta, std::uint64_t numpoints, bool first) no
     delta += delta / numpoints;
   }
   std::uint32_t k = 0;
-  while (delta > ((kBase - kTmin) * kTmax) / 2) {
+  while (delta > kAdaptTailMax) {
     delta /= kBase - kTmin;
     k += kBase;
   }
-  const auto small = static_cast<std::uint32_t>(delta);
-  return k + (kBase * small) / (small + kSkew);
+  return k + adapt_tail.of[delta];
 }
 
 std::uint32_t threshold(std::uint32_t k, std::uint32_t bias) noexcept {
@@ -494,16 +506,27 @@ std::size_t punycode_decode_points(const char* label, std::size_t size, std::uin
     }
     const std::uint64_t numpoints = count + 1;
     bias = adapt(i - oldi, numpoints, oldi == 0);
-    const std::uint64_t step = i / numpoints;
+    std::uint64_t step;
+    std::uint64_t at;
+    if (i <= kMax32) {
+      // Nearly always: a 32-bit division is several times cheaper.
+      const auto small = static_cast<std::uint32_t>(i);
+      const auto points = static_cast<std::uint32_t>(numpoints);
+      step = small / points;
+      at = small - static_cast<std::uint32_t>(step) * points;
+    } else {
+      step = i / numpoints;
+      at = i % numpoints;
+    }
     if (step > kMax32 - n) throw_error(ErrorCode::punycode_overflow);
     n += static_cast<std::uint32_t>(step);
     if ((n >= 0xD800 && n <= 0xDFFF) || n > 0x10FFFF) {
       throw_error(ErrorCode::decoded_code_point_out_of_range);
     }
-    i %= numpoints;
-    const auto at = static_cast<std::size_t>(i);
-    std::memmove(output + at + 1, output + at, (count - at) * sizeof *output);
-    output[at] = n;
+    const auto slot = static_cast<std::size_t>(at);
+    i = at;
+    std::memmove(output + slot + 1, output + slot, (count - slot) * sizeof *output);
+    output[slot] = n;
     ++count;
     ++i;
   }
