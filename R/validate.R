@@ -40,11 +40,18 @@ validate_domain <- function(domains, strict = TRUE) {
   domains <- as_utf8_text(domains, "domains")
   check_flag(strict, "strict")
   res <- validate_domain_cpp(domains, strict)
-  first_or_na <- function(x) if (length(x)) x else NA_character_
+  # Each entry holds one text or none; unlist() takes them all in one call
+  # where vapply() would call R once per name.
+  first_or_na <- function(x) {
+    out <- rep(NA_character_, length(x))
+    has <- lengths(x) > 0L
+    out[has] <- unlist(x[has], use.names = FALSE)
+    out
+  }
   new_data_frame(list(
     domain = domains,
     valid = res$valid,
-    error = vapply(res$errors, first_or_na, character(1), USE.NAMES = FALSE),
-    error_code = vapply(res$error_codes, first_or_na, character(1), USE.NAMES = FALSE)
+    error = first_or_na(res$errors),
+    error_code = first_or_na(res$error_codes)
   ))
 }

@@ -24,6 +24,19 @@ namespace {
 
 using ServiceOperation = std::string (PunycodeService::*)(const std::string&) const;
 
+// A name of letters, digits, hyphens and dots only, with no empty label and
+// no "xn--" label, is what encoding and decoding give back unchanged and
+// what validation accepts, as long as it keeps the hyphen rule (strict) and
+// the 63- and 253-byte limits. Host normalisation's byte verdict, asked for
+// exactly those rules, recognises such names in one pass; upper case is no
+// concern, since domain processing never changes case. A name it does not
+// answer goes the whole way.
+bool plain_ascii_name(const ravelin_r::ElementText& text, bool strict) noexcept {
+  const NormalizeOptions rules{strict, false, true, default_unicode_version};
+  return host_detail::ascii_verdict(text.data(), text.size(), rules) !=
+         host_detail::AsciiVerdict::other;
+}
+
 Rcpp::CharacterVector convert_domains(const Rcpp::CharacterVector& domains, bool strict,
                                       ServiceOperation operation, const char* failure) {
   const PunycodeService service(strict, false);
@@ -37,6 +50,11 @@ Rcpp::CharacterVector convert_domains(const Rcpp::CharacterVector& domains, bool
     }
     try {
       const ravelin_r::ElementText input(element);
+      // ASCII strings carry no encoding mark: the element is the result.
+      if (input.as_stored() && plain_ascii_name(input, strict)) {
+        SET_STRING_ELT(result, i, element);
+        continue;
+      }
       const std::string text = input.str();
       if (looks_like_url_input(text)) throw_error(ErrorCode::looks_like_url);
       SET_STRING_ELT(result, i,
@@ -81,6 +99,9 @@ Rcpp::List validate_domain_cpp(Rcpp::CharacterVector domains, bool strict) {
   Rcpp::List errors(n);
   Rcpp::List error_codes(n);
   const LabelBackend backend = select_label_backend(BackendPreference::automatic);
+  // Every valid element gets the same empty vectors: R copies a shared value
+  // before any change, and a million valid names need no million vectors.
+  const Rcpp::CharacterVector none(0);
   for (R_xlen_t i = 0; i < n; ++i) {
     SEXP element = STRING_ELT(domains, i);
     if (element == NA_STRING) {
@@ -88,11 +109,17 @@ Rcpp::List validate_domain_cpp(Rcpp::CharacterVector domains, bool strict) {
       SET_VECTOR_ELT(error_codes, i, ravelin_r::native_vector("domain_na"));
       continue;
     }
+    const ravelin_r::ElementText input(element);
+    if (plain_ascii_name(input, strict)) {
+      valid[i] = true;
+      SET_VECTOR_ELT(errors, i, none);
+      SET_VECTOR_ELT(error_codes, i, none);
+      continue;
+    }
     const char* code_name = nullptr;
     std::string what;
     try {
-      validate_and_parse_domain(element_bytes(element), backend, strict, true,
-                                DomainTransform::none);
+      validate_and_parse_domain(input.str(), backend, strict, true, DomainTransform::none);
     } catch (const RavelinError& e) {
       what = e.what();
       code_name = error_code_name(e.code());
@@ -102,8 +129,8 @@ Rcpp::List validate_domain_cpp(Rcpp::CharacterVector domains, bool strict) {
     }
     if (code_name == nullptr) {
       valid[i] = true;
-      SET_VECTOR_ELT(errors, i, Rf_allocVector(STRSXP, 0));
-      SET_VECTOR_ELT(error_codes, i, Rf_allocVector(STRSXP, 0));
+      SET_VECTOR_ELT(errors, i, none);
+      SET_VECTOR_ELT(error_codes, i, none);
     } else {
       SET_VECTOR_ELT(errors, i, ravelin_r::native_vector(what.c_str()));
       SET_VECTOR_ELT(error_codes, i, ravelin_r::native_vector(code_name));

@@ -28,3 +28,36 @@ test_that("Latin-1 strings are translated in the routines as enc2utf8() would", 
   expect_identical(decoded, enc2utf8(latin1))
   expect_identical(Encoding(decoded), c("UTF-8", "UTF-8"))
 })
+
+test_that("plain ASCII names answered on their bytes agree with the full service", {
+  names <- c("example.com", "EXAMPLE.com.", "a-.com", "-a.com", "ab--c.com", "a..b", ".a",
+             "a.", ".", "", "xn--bcher-kva.de", "XN--BCHER-KVA.de", "xn--abc-.de",
+             paste0(strrep("a", 63), ".com"), paste0(strrep("a", 64), ".com"),
+             paste(rep(strrep("b", 50), 6), collapse = "."), "a_b.com", "a:8080",
+             "0.0.0.0", "a.b-c.d-")
+  for (strict in c(FALSE, TRUE)) {
+    for (mode in c("encode_domain", "decode_domain")) {
+      full <- compare_backends(names, mode, strict = strict)$fallback
+      full[startsWith(full, "__ERROR__")] <- NA
+      # The full service knows nothing of URL input; those names fail either way.
+      url <- names == "a:8080"
+      convert <- if (mode == "encode_domain") puny_encode else puny_decode
+      if (strict) {
+        ours <- vapply(names, function(x) tryCatch(convert(x, strict = TRUE),
+                                                   error = function(e) NA_character_),
+                       character(1), USE.NAMES = FALSE)
+      } else {
+        ours <- convert(names)
+      }
+      expect_identical(ours[!url], full[!url], info = paste(mode, strict))
+    }
+    checked <- validate_domain(names, strict = strict)
+    # Validation uses the DNS length limits; the service does not.
+    service_ok <- !is.na(compare_backends(names, "encode_domain", strict = strict)$fallback) &
+      !startsWith(compare_backends(names, "encode_domain", strict = strict)$fallback, "__ERROR__")
+    long <- nchar(names) > 253 | grepl("[^.]{64,}", names)
+    expect_identical(checked$valid[!long], service_ok[!long], info = paste("validate", strict))
+  }
+  expect_identical(validate_domain(c(paste0(strrep("a", 64), ".com"), "a-.com"))$error_code,
+                   c("domain_label_too_long", "domain_label_hyphen"))
+})
