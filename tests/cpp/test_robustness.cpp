@@ -60,8 +60,9 @@ TEST(FuzzCorpus, EverySeedHoldsItsInvariants) {
   EXPECT_GT(files, 100);
 }
 
-// Inputs the fuzzers broke, by target, as hex bytes; each was fixed and must
-// keep passing.
+// Inputs the fuzzers broke, by target, as hex bytes; each was fixed (in the
+// library or, where the library was right, in the check) and must keep
+// passing.
 struct Regression {
   const char* target;
   const char* hex;
@@ -69,7 +70,9 @@ struct Regression {
 };
 
 const Regression kRegressions[] = {
-    {"host", "", "empty host"},
+    // xn----eha.de: strict decoding gives "-ü.de", which strict encoding
+    // refuses, since the hyphen rule judges the "xn--" form only.
+    {"domain", "786e2d2d2d2d6568612e6465", "decoded label that breaks the hyphen rule"},
 };
 
 std::string from_hex(const std::string& hex) {
