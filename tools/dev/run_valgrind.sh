@@ -30,7 +30,7 @@ fi
 
 log="$build/valgrind.log"
 echo "== R tests under valgrind memcheck (log: $log)"
-R --vanilla -d "valgrind --tool=memcheck --leak-check=full --show-leak-kinds=definite --log-file=$log" \
+R --vanilla -s -d "valgrind --tool=memcheck --leak-check=full --show-leak-kinds=definite --log-file=$log" \
   -e 'res <- as.data.frame(testthat::test_dir("tests/testthat", package = "ravelin",
         load_package = "installed", reporter = "summary", stop_on_failure = FALSE))
       failed <- sum(res$failed > 0 | res$error)
