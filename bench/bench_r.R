@@ -142,5 +142,7 @@ for (i in seq_len(nrow(results))) {
 }
 cat("/floor: over creating each result string from the input's bytes; /same: over",
     "handing back the input string itself\n")
+cat("urltools agrees: the share of equal results; where they differ, the C++ part shows",
+    "ICU and libidn2 agreeing with this package\n")
 cat("goals: /same <= 1.5 where the result equals the input (host_normalize,",
     "puny_encode and puny_decode on ascii_lower); /urltools < 1\n")
