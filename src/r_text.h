@@ -74,6 +74,24 @@ inline SEXP reuse_or_make_utf8(SEXP element, const ElementText& input, const std
   return make_utf8(text);
 }
 
+// Asks the processor for the string a few elements ahead: on a long vector
+// nearly every string is a cache miss, and the routines read the bytes of
+// each, which handing back strings alone would not touch.
+inline void prefetch_element(SEXP strings, R_xlen_t i, R_xlen_t n) noexcept {
+#if defined(__GNUC__)
+  constexpr R_xlen_t ahead = 16;
+  if (i + ahead < n) {
+    const char* bytes = CHAR(STRING_ELT(strings, i + ahead));
+    __builtin_prefetch(bytes);
+    __builtin_prefetch(bytes + 48);
+  }
+#else
+  (void)strings;
+  (void)i;
+  (void)n;
+#endif
+}
+
 // The bytes R stores for an element, handed over as UTF-8 without re-encoding.
 inline std::string element_bytes(SEXP element) { return ElementText(element).str(); }
 

@@ -43,6 +43,7 @@ Rcpp::CharacterVector convert_domains(const Rcpp::CharacterVector& domains, bool
   const R_xlen_t n = domains.size();
   Rcpp::CharacterVector result(n);
   for (R_xlen_t i = 0; i < n; ++i) {
+    ravelin_r::prefetch_element(domains, i, n);
     SEXP element = STRING_ELT(domains, i);
     if (element == NA_STRING) {
       SET_STRING_ELT(result, i, NA_STRING);
@@ -193,6 +194,7 @@ Rcpp::CharacterVector host_normalize_cpp(Rcpp::CharacterVector hosts, std::strin
   // as the very string it came in (ASCII strings carry no encoding mark).
   std::string lowered;
   for (R_xlen_t i = 0; i < n; ++i) {
+    ravelin_r::prefetch_element(hosts, i, n);
     SEXP element = STRING_ELT(hosts, i);
     if (element == NA_STRING) {
       SET_STRING_ELT(result, i, NA_STRING);
