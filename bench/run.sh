@@ -6,7 +6,7 @@
 set -euo pipefail
 build=${1:-build}
 jobs=${2:-2}
-repetitions=${BENCH_REPETITIONS:-5}
+repetitions=${BENCH_REPETITIONS:-9}
 out="$build/bench"
 mkdir -p "$out"
 
@@ -15,8 +15,10 @@ cmake -S . -B "$out/cpp" -DCMAKE_BUILD_TYPE=Release -DRAVELIN_BENCHMARKS=ON > "$
   || { tail -40 "$out/cmake.log"; exit 1; }
 cmake --build "$out/cpp" -j "$jobs" --target bench_peers >> "$out/cmake.log" 2>&1 \
   || { tail -40 "$out/cmake.log"; exit 1; }
-"$out/cpp/bench_peers" --benchmark_repetitions="$repetitions" \
-  --benchmark_report_aggregates_only=true \
+# Short repetitions in random order, so that a machine that slows down or
+# speeds up during the run moves every contender alike.
+"$out/cpp/bench_peers" --benchmark_repetitions="$repetitions" --benchmark_min_time=0.2 \
+  --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
   --benchmark_out="$out/peers.json" --benchmark_out_format=json > "$out/peers.txt"
 python3 bench/peer_table.py "$out/peers.json"
 
