@@ -57,11 +57,30 @@ struct AdaptTail {
 };
 constexpr AdaptTail adapt_tail;
 
+// delta / numpoints for the short labels of real names, by a multiplication:
+// with m = ceil(2^32 / d), (n * m) >> 32 is n / d exactly while
+// n * (m * d - 2^32) < 2^32, which holds for every d up to 64 and n below
+// 2^26 (m * d - 2^32 is below d).
+constexpr std::uint64_t kReciprocalMaxDivisor = 64;
+constexpr std::uint64_t kReciprocalMaxDividend = std::uint64_t{1} << 26;
+struct Reciprocals {
+  std::uint64_t of[kReciprocalMaxDivisor + 1];
+  constexpr Reciprocals() : of() {
+    for (std::uint64_t d = 1; d <= kReciprocalMaxDivisor; ++d) {
+      of[d] = ((std::uint64_t{1} << 32) + d - 1) / d;
+    }
+  }
+};
+constexpr Reciprocals reciprocals;
+
 std::uint32_t adapt(std::uint64_t delta, std::uint64_t numpoints, bool first) noexcept {
   delta = first ? delta / kDamp : delta / 2;
-  // 32-bit division where the values allow: far cheaper on common hardware,
-  // and the encoder of a long label adapts once per code point.
-  if (delta <= kMax32 && numpoints <= kMax32) {
+  // Division by a variable is the slowest step of decoding and encoding a
+  // label, done once per code point: a multiplication where it is exact,
+  // else 32-bit division where the values allow.
+  if (delta < kReciprocalMaxDividend && numpoints <= kReciprocalMaxDivisor) {
+    delta += (delta * reciprocals.of[numpoints]) >> 32;
+  } else if (delta <= kMax32 && numpoints <= kMax32) {
     delta += static_cast<std::uint32_t>(delta) / static_cast<std::uint32_t>(numpoints);
   } else {
     delta += delta / numpoints;
