@@ -198,6 +198,61 @@ TEST(FastPaths, DirectPipelineMatchesReferenceOnItsOwnOutput) {
   EXPECT_GT(round_trips, 2500);
 }
 
+std::string upper(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+// "xn--" labels of every shape, most of them decodable: the direct pipeline
+// accepts the exact encoder output only, as the reference does by encoding
+// again.
+TEST(FastPaths, DirectPipelineJudgesXnLabelsAsReencodingDoes) {
+  std::mt19937 random(4242);
+  const std::string alphabet = "abcdefghijklmnopqrstuvwxyz0123456789---";
+  int accepted = 0;
+  int decoded_but_rejected = 0;
+  for (int round = 0; round < 200000; ++round) {
+    std::string body;
+    const std::size_t length = 1 + random() % 12;
+    for (std::size_t k = 0; k < length; ++k) body += alphabet[random() % alphabet.size()];
+    const std::string host = round % 2 ? "xn--" + body + ".com" : "a.xn--" + body;
+    const NormalizeOptions options{round % 3 == 0, false, false, v17};
+    const NormalizeResult reference = general(host, options);
+    const NormalizeResult direct =
+        host_detail::host_normalize_direct<u17::Tables>(host.data(), host.size(), options);
+    ASSERT_EQ(direct.ok, reference.ok) << host;
+    ASSERT_EQ(direct.value, reference.value) << host;
+    if (reference.ok) ++accepted;
+
+    // The rule the pipeline relies on, at the codec: a label that decodes to
+    // non-ASCII text encodes back to itself exactly when its digits are lower
+    // case and it has no delimiter without basic code points before it.
+    const std::string label = "xn--" + (round % 5 == 0 ? upper(body) : body);
+    std::string text;
+    try {
+      text = punycode_decode_label_fallback(label);
+    } catch (const std::exception&) {
+      continue;
+    }
+    if (!has_non_ascii(text)) continue;
+    const bool same = punycode_encode_label_fallback(text) == label;
+    const bool has_upper = label.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos;
+    const bool rule = !has_upper && label.rfind('-') != 4;
+    // With capitals the rule only sends the label back to the encoder (a
+    // capital in the basic part would be kept), which is always safe.
+    if (has_upper) {
+      ASSERT_FALSE(rule);
+    } else {
+      ASSERT_EQ(same, rule) << label;
+    }
+    ++decoded_but_rejected;
+  }
+  EXPECT_GT(accepted, 10000);
+  EXPECT_GT(decoded_but_rejected, 50000);
+}
+
 // The short-label encoder (unchecked 32-bit arithmetic, one pass per value)
 // against the checked scan, and the code point forms of the codec against
 // the string forms, on labels around the length where the encoders switch.
