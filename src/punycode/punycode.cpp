@@ -345,19 +345,25 @@ static_assert(kScanLimit <= 64, "positions must fit one word");
 
 void encode_short(const std::uint32_t* points, std::size_t size, std::string& out) {
   const auto basic = static_cast<std::uint32_t>(begin_output(points, size, out));
-  // value << 6 | position, in the order the encoder writes them.
-  std::uint64_t order[kScanLimit];
+  // value << 6 | position, in the order the encoder writes them. The keys
+  // are distinct, so each one's place is the count of smaller keys: a few
+  // dozen comparisons without a branch to mispredict, where sorting by
+  // insertion stalls on the unpredictable order of real text.
+  std::uint64_t keys[kScanLimit];
   std::size_t count = 0;
   std::uint64_t written = 0;
   for (std::size_t pos = 0; pos < size; ++pos) {
     if (points[pos] < kInitialN) {
       written |= std::uint64_t{1} << pos;
-      continue;
+    } else {
+      keys[count++] = (std::uint64_t{points[pos]} << 6) | pos;
     }
-    const std::uint64_t key = (std::uint64_t{points[pos]} << 6) | pos;
-    std::size_t j = count++;
-    for (; j > 0 && order[j - 1] > key; --j) order[j] = order[j - 1];
-    order[j] = key;
+  }
+  std::uint64_t order[kScanLimit];
+  for (std::size_t i = 0; i < count; ++i) {
+    std::size_t place = 0;
+    for (std::size_t j = 0; j < count; ++j) place += keys[j] < keys[i];
+    order[place] = keys[i];
   }
 
   std::uint32_t h = basic;
