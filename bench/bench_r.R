@@ -87,6 +87,12 @@ jobs <- list(
 )
 if (!has_urltools) jobs <- Filter(function(j) !startsWith(j[[1L]], "urltools::"), jobs)
 
+# R grows its heap over the first large allocations of a session; the
+# figures are taken after that, or the first ones would carry it.
+warm <- read_class(classes[[1L]])
+for (k in 1:3) invisible(.Call(floor_identity, warm))
+rm(warm)
+
 # One class in memory at a time, so that every collection R makes during a
 # run scans about the same heap.
 peer_of <- c(puny_encode = "urltools::puny_encode", puny_decode = "urltools::puny_decode")

@@ -76,14 +76,15 @@ inline SEXP reuse_or_make_utf8(SEXP element, const ElementText& input, const std
 
 // Asks the processor for the string a few elements ahead: on a long vector
 // nearly every string is a cache miss, and the routines read the bytes of
-// each, which handing back strings alone would not touch.
-inline void prefetch_element(SEXP strings, R_xlen_t i, R_xlen_t n) noexcept {
+// each, which handing back strings alone would not touch. A hint only: it
+// reads no memory and is harmless wherever the string lies.
+inline void prefetch_element(const SEXP* strings, R_xlen_t i, R_xlen_t n) noexcept {
 #if defined(__GNUC__)
   constexpr R_xlen_t ahead = 16;
   if (i + ahead < n) {
-    const char* bytes = CHAR(STRING_ELT(strings, i + ahead));
-    __builtin_prefetch(bytes);
-    __builtin_prefetch(bytes + 48);
+    const char* const string = reinterpret_cast<const char*>(strings[i + ahead]);
+    __builtin_prefetch(string);
+    __builtin_prefetch(string + 64);
   }
 #else
   (void)strings;

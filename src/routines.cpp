@@ -42,9 +42,10 @@ Rcpp::CharacterVector convert_domains(const Rcpp::CharacterVector& domains, bool
   const PunycodeService service(strict, false);
   const R_xlen_t n = domains.size();
   Rcpp::CharacterVector result(n);
+  const SEXP* const elements = STRING_PTR_RO(domains);
   for (R_xlen_t i = 0; i < n; ++i) {
-    ravelin_r::prefetch_element(domains, i, n);
-    SEXP element = STRING_ELT(domains, i);
+    ravelin_r::prefetch_element(elements, i, n);
+    SEXP element = elements[i];
     if (element == NA_STRING) {
       SET_STRING_ELT(result, i, NA_STRING);
       continue;
@@ -191,28 +192,32 @@ Rcpp::CharacterVector host_normalize_cpp(Rcpp::CharacterVector hosts, std::strin
   }
   // Most hosts are ASCII and already normal, or normal once lowered: the byte
   // verdict answers them on R's own bytes, and an unchanged host is returned
-  // as the very string it came in (ASCII strings carry no encoding mark).
+  // as the very string it came in. Both answers need ASCII text, which R
+  // never marks with an encoding, so no translation is asked for first.
   std::string lowered;
+  const SEXP* const elements = STRING_PTR_RO(hosts);
   for (R_xlen_t i = 0; i < n; ++i) {
-    ravelin_r::prefetch_element(hosts, i, n);
-    SEXP element = STRING_ELT(hosts, i);
+    ravelin_r::prefetch_element(elements, i, n);
+    SEXP element = elements[i];
     if (element == NA_STRING) {
       SET_STRING_ELT(result, i, NA_STRING);
       continue;
     }
-    const ravelin_r::ElementText input(element);
-    switch (host_detail::ascii_verdict(input.data(), input.size(), options)) {
+    const char* const bytes = CHAR(element);
+    const auto size = static_cast<std::size_t>(LENGTH(element));
+    switch (host_detail::ascii_verdict(bytes, size, options)) {
       case host_detail::AsciiVerdict::unchanged:
-        SET_STRING_ELT(result, i, input.as_stored() ? element : make_utf8(input.str()));
+        SET_STRING_ELT(result, i, element);
         continue;
       case host_detail::AsciiVerdict::lowered:
-        lowered.resize(input.size());
-        host_detail::lower_ascii(input.data(), input.size(), &lowered[0]);
+        lowered.resize(size);
+        host_detail::lower_ascii(bytes, size, &lowered[0]);
         SET_STRING_ELT(result, i, make_utf8(lowered));
         continue;
       case host_detail::AsciiVerdict::other:
         break;
     }
+    const ravelin_r::ElementText input(element);
     const NormalizeResult normalized = host_normalize_one(input.str(), options);
     SET_STRING_ELT(result, i,
                    normalized.ok ? ravelin_r::reuse_or_make_utf8(element, input, normalized.value)
