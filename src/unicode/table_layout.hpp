@@ -1,13 +1,17 @@
-// Record types and read helpers shared by the generated units in
+// Record types and read helpers shared by the generated files in
 // src/unicode/generated/. tools/unicode_tables/README.md describes how the
-// generator fills them; the lookups in the generated units are the only users.
+// generator fills them; the lookups in the generated files are the only users.
 #pragma once
 
 #include <cstdint>
 
-#include "unicode/tables.hpp"
-
 namespace ravelin {
+
+// Defined in unicode/tables.hpp, which includes this header through the
+// generated ones; the records only need the sizes.
+enum class IdnaStatus : std::uint8_t;
+enum class JoiningType : std::uint8_t;
+
 namespace table_layout {
 
 // Record of a code point's stored full decomposition: payload[offset ..

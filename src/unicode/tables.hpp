@@ -40,8 +40,18 @@ enum class JoiningType : std::uint8_t {
   Transparent = 5,
 };
 
+}  // namespace ravelin
+
+// The tables' extern declarations and the lookups' inline bodies, which need
+// the enumerations above.
+#include "unicode/generated/unicode_16_0_0.hpp"
+#include "unicode/generated/unicode_17_0_0.hpp"
+
+namespace ravelin {
+
 // The same declarations for every version namespace; the definitions are in
-// src/unicode/generated/.
+// src/unicode/generated/. Tables calls the inline bodies so that NFC and host
+// normalisation read the tables in their own loops instead of calling out.
 #define RAVELIN_UNICODE_TABLES_NAMESPACE(ns)                                          \
   namespace ns {                                                                      \
   extern const char UNICODE_VERSION[];                                                \
@@ -57,31 +67,31 @@ enum class JoiningType : std::uint8_t {
   JoiningType joining_type(std::uint32_t cp) noexcept;                                \
   struct Tables {                                                                     \
     static std::uint8_t combining_class(std::uint32_t cp) noexcept {                  \
-      return ns::combining_class(cp);                                                 \
+      return inline_lookups::combining_class(cp);                                     \
     }                                                                                 \
     static bool is_combining_mark(std::uint32_t cp) noexcept {                        \
-      return ns::is_combining_mark(cp);                                               \
+      return inline_lookups::is_combining_mark(cp);                                   \
     }                                                                                 \
     static const std::uint32_t* canonical_decomposition(std::uint32_t cp,             \
                                                         std::uint32_t& length) noexcept { \
-      return ns::canonical_decomposition(cp, length);                                 \
+      return inline_lookups::canonical_decomposition(cp, length);                     \
     }                                                                                 \
     static std::uint32_t canonical_compose(std::uint32_t first,                       \
                                            std::uint32_t second) noexcept {           \
-      return ns::canonical_compose(first, second);                                    \
+      return inline_lookups::canonical_compose(first, second);                        \
     }                                                                                 \
     static QuickCheck nfc_quick_check(std::uint32_t cp) noexcept {                    \
-      return ns::nfc_quick_check(cp);                                                 \
+      return inline_lookups::nfc_quick_check(cp);                                     \
     }                                                                                 \
     static IdnaStatus idna_lookup(std::uint32_t cp, const std::uint32_t*& mapping,    \
                                   std::uint32_t& length) noexcept {                   \
-      return ns::idna_lookup(cp, mapping, length);                                    \
+      return inline_lookups::idna_lookup(cp, mapping, length);                        \
     }                                                                                 \
     static BidiClass bidi_class(std::uint32_t cp) noexcept {                          \
-      return ns::bidi_class(cp);                                                      \
+      return inline_lookups::bidi_class(cp);                                          \
     }                                                                                 \
     static JoiningType joining_type(std::uint32_t cp) noexcept {                      \
-      return ns::joining_type(cp);                                                    \
+      return inline_lookups::joining_type(cp);                                        \
     }                                                                                 \
   };                                                                                  \
   }

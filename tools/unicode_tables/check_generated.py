@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Regenerates both table units into a temporary folder and compares them byte
-for byte with the committed ones, so that the committed units always follow
-from the generator and the data files.
+"""Regenerates every generated file (each version's unit and header) into a
+temporary folder and compares them byte for byte with the committed ones, so
+that the committed files always follow from the generator and the data files.
 
 Usage: check_generated.py DATA_DIR
 Exits 0 when they match, 1 when they differ, and 77 (reported as skipped by
@@ -18,6 +18,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 COMMITTED = os.path.join(ROOT, "src", "unicode", "generated")
 SKIP = 77
+# What the generator writes; anything else in the folder (objects of an
+# in-place R build) is not compared.
+GENERATED_SUFFIXES = (".cpp", ".hpp")
 
 
 def main():
@@ -29,16 +32,17 @@ def main():
         subprocess.run([sys.executable, os.path.join(HERE, "generate.py"), "--data", data,
                         "--out", out], check=True, stdout=subprocess.DEVNULL)
         names = sorted(os.listdir(out))
-        if names != sorted(n for n in os.listdir(COMMITTED) if n.endswith(".cpp")):
-            print(f"generated units {names} differ from the committed set")
+        committed = sorted(n for n in os.listdir(COMMITTED) if n.endswith(GENERATED_SUFFIXES))
+        if names != committed:
+            print(f"generated files {names} differ from the committed set {committed}")
             return 1
         stale = [n for n in names
                  if not filecmp.cmp(os.path.join(out, n), os.path.join(COMMITTED, n), shallow=False)]
     if stale:
-        print("committed units differ from a fresh generation: " + ", ".join(stale)
+        print("committed files differ from a fresh generation: " + ", ".join(stale)
               + " (run make tables)")
         return 1
-    print(f"{len(names)} units match a fresh generation")
+    print(f"{len(names)} generated files match a fresh generation")
     return 0
 
 

@@ -4,6 +4,9 @@
 // IdnaMappingTable.txt. DO NOT EDIT: regenerate as tools/unicode_tables/README.md
 // says.
 //
+// The tables of ravelin::u17 and its out-of-line lookups; unicode_17_0_0.hpp
+// declares the tables and holds the lookups' bodies.
+//
 // The data is derived from the Unicode Character Database and the IDNA mapping
 // table of UTS #46, (c) Unicode, Inc., used under the Unicode License
 // (https://www.unicode.org/terms_of_use.html).
@@ -36,18 +39,9 @@
 
 namespace ravelin {
 namespace u17 {
-namespace {
+namespace table_data {
 
-using table_layout::CompositionPair;
-using table_layout::CompositionRecord;
-using table_layout::DecompositionRecord;
-using table_layout::IdnaRecord;
-using table_layout::JoiningRange;
-using table_layout::MarkRange;
-using table_layout::find_range;
-using table_layout::two_stage;
-
-constexpr std::uint8_t combining_class_stage1[3915] = {
+const std::uint8_t combining_class_stage1[3915] = {
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 0, 0, 0, 0,
     0, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0, 6, 7, 8, 0, 9, 0, 10, 11, 0, 0, 12, 13, 14, 15, 16, 0, 0,
     0, 0, 17, 18, 19, 20, 0, 21, 0, 22, 23, 0, 24, 25, 0, 0, 24, 26, 27, 0, 24, 26, 0, 0, 24, 26,
@@ -174,7 +168,7 @@ constexpr std::uint8_t combining_class_stage1[3915] = {
     0, 132, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 133, 0, 0, 0, 0, 0, 0, 0, 134, 0, 0, 0, 0,
     0, 0, 0, 135, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 136, 0, 0, 0, 137,
 };
-constexpr std::uint8_t combining_class_stage2[4416] = {
+const std::uint8_t combining_class_stage2[4416] = {
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
     230, 230, 230, 230, 230, 230, 230, 230, 230, 230, 230, 230, 230, 230, 230, 230, 230, 230, 230,
     230, 230, 232, 220, 220, 220, 220, 232, 216, 220, 220, 220, 220, 220, 202, 202, 220, 220, 220,
@@ -334,7 +328,7 @@ constexpr std::uint8_t combining_class_stage2[4416] = {
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
 };
 
-constexpr MarkRange mark_ranges[327] = {
+const MarkRange mark_ranges[327] = {
     {0x0300u, 0x036Fu}, {0x0483u, 0x0489u}, {0x0591u, 0x05BDu}, {0x05BFu, 0x05BFu},
     {0x05C1u, 0x05C2u}, {0x05C4u, 0x05C5u}, {0x05C7u, 0x05C7u}, {0x0610u, 0x061Au},
     {0x064Bu, 0x065Fu}, {0x0670u, 0x0670u}, {0x06D6u, 0x06DCu}, {0x06DFu, 0x06E4u},
@@ -419,7 +413,7 @@ constexpr MarkRange mark_ranges[327] = {
     {0x1E8D0u, 0x1E8D6u}, {0x1E944u, 0x1E94Au}, {0xE0100u, 0xE01EFu},
 };
 
-constexpr std::uint8_t decomposition_stage1[3049] = {
+const std::uint8_t decomposition_stage1[3049] = {
     0, 0, 0, 1, 2, 3, 4, 5, 6, 0, 0, 0, 0, 7, 8, 9, 10, 11, 0, 12, 0, 0, 0, 0, 13, 0, 0, 14, 0, 0,
     0, 0, 0, 0, 0, 0, 15, 16, 0, 17, 18, 19, 0, 0, 0, 20, 21, 22, 0, 23, 0, 24, 0, 25, 0, 26, 0, 0,
     0, 0, 0, 27, 28, 0, 29, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
@@ -518,7 +512,7 @@ constexpr std::uint8_t decomposition_stage1[3049] = {
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 77, 78, 79,
     80, 81, 82, 83, 84, 85,
 };
-constexpr std::uint16_t decomposition_stage2[5504] = {
+const std::uint16_t decomposition_stage2[5504] = {
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
     1, 2, 3, 4, 5, 6, 0, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 16, 17, 18, 19, 20, 21, 0, 0, 22, 23,
@@ -748,7 +742,8 @@ constexpr std::uint16_t decomposition_stage2[5504] = {
     2081, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
     0, 0, 0, 0,
 };
-constexpr DecompositionRecord decomposition_records[2081] = {
+
+const DecompositionRecord decomposition_records[2081] = {
     {0, 2}, {2, 2}, {4, 2}, {6, 2}, {8, 2}, {10, 2}, {12, 2}, {14, 2}, {16, 2}, {18, 2}, {20, 2},
     {22, 2}, {24, 2}, {26, 2}, {28, 2}, {30, 2}, {32, 2}, {34, 2}, {36, 2}, {38, 2}, {40, 2},
     {42, 2}, {44, 2}, {46, 2}, {48, 2}, {50, 2}, {52, 2}, {54, 2}, {56, 2}, {58, 2}, {60, 2},
@@ -1003,7 +998,8 @@ constexpr DecompositionRecord decomposition_records[2081] = {
     {3436, 1}, {3437, 1}, {3438, 1}, {3439, 1}, {3440, 1}, {3441, 1}, {3442, 1}, {3443, 1},
     {3444, 1}, {3445, 1}, {3446, 1}, {3447, 1}, {3448, 1}, {3449, 1},
 };
-constexpr std::uint32_t decomposition_payload[3450] = {
+
+const std::uint32_t decomposition_payload[3450] = {
     0x0041u, 0x0300u, 0x0041u, 0x0301u, 0x0041u, 0x0302u, 0x0041u, 0x0303u, 0x0041u, 0x0308u,
     0x0041u, 0x030Au, 0x0043u, 0x0327u, 0x0045u, 0x0300u, 0x0045u, 0x0301u, 0x0045u, 0x0302u,
     0x0045u, 0x0308u, 0x0049u, 0x0300u, 0x0049u, 0x0301u, 0x0049u, 0x0302u, 0x0049u, 0x0308u,
@@ -1353,7 +1349,7 @@ constexpr std::uint32_t decomposition_payload[3450] = {
     0x2A600u,
 };
 
-constexpr std::uint8_t composition_stage1[2924] = {
+const std::uint8_t composition_stage1[2924] = {
     0, 1, 2, 3, 0, 4, 5, 6, 7, 0, 8, 9, 0, 10, 0, 11, 0, 12, 0, 0, 13, 0, 0, 0, 0, 0, 0, 0, 14, 15,
     16, 0, 17, 18, 19, 20, 0, 0, 21, 22, 0, 0, 0, 0, 0, 0, 0, 0, 0, 23, 24, 0, 0, 0, 25, 0, 0, 0,
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 26, 0, 0, 0, 0, 27, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
@@ -1448,7 +1444,7 @@ constexpr std::uint8_t composition_stage1[2924] = {
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
     0, 0, 0, 0, 0, 0, 0, 78,
 };
-constexpr std::uint16_t composition_stage2[2528] = {
+const std::uint16_t composition_stage2[2528] = {
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 0,
     0, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 0, 20, 21, 22, 23, 24, 25, 26, 27,
@@ -1538,7 +1534,8 @@ constexpr std::uint16_t composition_stage2[2528] = {
     0, 0, 0, 389, 0, 0, 0, 390, 0, 391, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
     0, 0,
 };
-constexpr CompositionRecord composition_records[391] = {
+
+const CompositionRecord composition_records[391] = {
     {0, 1}, {1, 1}, {2, 1}, {3, 16}, {19, 3}, {22, 5}, {27, 6}, {33, 17}, {50, 1}, {51, 7},
     {58, 7}, {65, 15}, {80, 1}, {81, 5}, {86, 6}, {92, 3}, {95, 9}, {104, 16}, {120, 2}, {122, 8},
     {130, 7}, {137, 7}, {144, 19}, {163, 2}, {165, 6}, {171, 2}, {173, 9}, {182, 6}, {188, 16},
@@ -1584,7 +1581,8 @@ constexpr CompositionRecord composition_records[391] = {
     {944, 3}, {947, 1}, {948, 1}, {949, 1}, {950, 4}, {954, 2}, {956, 1}, {957, 1}, {958, 1},
     {959, 1}, {960, 1},
 };
-constexpr CompositionPair composition_pairs[961] = {
+
+const CompositionPair composition_pairs[961] = {
     {0x0338u, 0x226Eu}, {0x0338u, 0x2260u}, {0x0338u, 0x226Fu}, {0x0300u, 0x00C0u},
     {0x0301u, 0x00C1u}, {0x0302u, 0x00C2u}, {0x0303u, 0x00C3u}, {0x0304u, 0x0100u},
     {0x0306u, 0x0102u}, {0x0307u, 0x0226u}, {0x0308u, 0x00C4u}, {0x0309u, 0x1EA2u},
@@ -1828,7 +1826,7 @@ constexpr CompositionPair composition_pairs[961] = {
     {0x16D67u, 0x16D6Au},
 };
 
-constexpr std::uint8_t quick_check_stage1[3049] = {
+const std::uint8_t quick_check_stage1[3049] = {
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0,
     0, 0, 0, 0, 5, 6, 7, 8, 9, 10, 0, 0, 7, 11, 7, 12, 0, 13, 0, 14, 7, 12, 0, 15, 0, 0, 0, 0, 0,
     16, 17, 0, 18, 0, 0, 0, 0, 19, 20, 21, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
@@ -1926,7 +1924,7 @@ constexpr std::uint8_t quick_check_stage1[3049] = {
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 31, 31, 31, 31, 31, 31, 31, 31, 49,
 };
-constexpr std::uint8_t quick_check_stage2[3200] = {
+const std::uint8_t quick_check_stage2[3200] = {
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
     2, 2, 2, 2, 2, 0, 2, 2, 2, 2, 2, 2, 2, 0, 0, 2, 0, 2, 0, 2, 2, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0,
@@ -2029,7 +2027,7 @@ constexpr std::uint8_t quick_check_stage2[3200] = {
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
 };
 
-constexpr std::uint8_t idna_stage1[7172] = {
+const std::uint8_t idna_stage1[7172] = {
     0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25,
     26, 27, 28, 29, 30, 31, 32, 33, 34, 32, 35, 36, 37, 38, 32, 32, 32, 32, 32, 39, 40, 41, 42, 43,
     44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 32, 63, 32, 64, 65,
@@ -2333,7 +2331,7 @@ constexpr std::uint8_t idna_stage1[7172] = {
     99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 253,
     254,
 };
-constexpr std::uint16_t idna_stage2[32640] = {
+const std::uint16_t idna_stage2[32640] = {
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
     0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25,
@@ -3603,7 +3601,8 @@ constexpr std::uint16_t idna_stage2[32640] = {
     30, 30, 30, 30, 30, 30, 30, 30, 30, 27, 27, 27, 27, 27, 27, 27, 27, 27, 27, 27, 27, 27, 27, 27,
     27,
 };
-constexpr IdnaRecord idna_records[3952] = {
+
+const IdnaRecord idna_records[3952] = {
     {0, IdnaStatus::valid, 0}, {0, IdnaStatus::mapped, 1}, {1, IdnaStatus::mapped, 1},
     {2, IdnaStatus::mapped, 1}, {3, IdnaStatus::mapped, 1}, {4, IdnaStatus::mapped, 1},
     {5, IdnaStatus::mapped, 1}, {6, IdnaStatus::mapped, 1}, {7, IdnaStatus::mapped, 1},
@@ -4923,7 +4922,8 @@ constexpr IdnaRecord idna_records[3952] = {
     {5491, IdnaStatus::mapped, 1}, {5492, IdnaStatus::mapped, 1}, {5493, IdnaStatus::mapped, 1},
     {5494, IdnaStatus::mapped, 1},
 };
-constexpr std::uint32_t idna_payload[5495] = {
+
+const std::uint32_t idna_payload[5495] = {
     0x0061u, 0x0062u, 0x0063u, 0x0064u, 0x0065u, 0x0066u, 0x0067u, 0x0068u, 0x0069u, 0x006Au,
     0x006Bu, 0x006Cu, 0x006Du, 0x006Eu, 0x006Fu, 0x0070u, 0x0071u, 0x0072u, 0x0073u, 0x0074u,
     0x0075u, 0x0076u, 0x0077u, 0x0078u, 0x0079u, 0x007Au, 0x0020u, 0x0020u, 0x0308u, 0x0020u,
@@ -5480,7 +5480,7 @@ constexpr std::uint32_t idna_payload[5495] = {
     0x9F0Fu, 0x9F16u, 0x2A600u,
 };
 
-constexpr std::uint8_t bidi_stage1[8704] = {
+const std::uint8_t bidi_stage1[8704] = {
     0, 1, 2, 2, 2, 3, 4, 5, 2, 6, 2, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22,
     23, 24, 25, 26, 27, 28, 29, 2, 2, 2, 2, 30, 31, 32, 2, 2, 2, 2, 33, 34, 35, 36, 37, 38, 39, 40,
     41, 42, 43, 44, 45, 2, 46, 2, 2, 2, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 53, 53, 53, 58,
@@ -5759,7 +5759,7 @@ constexpr std::uint8_t bidi_stage1[8704] = {
     2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2,
     2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 188,
 };
-constexpr std::uint8_t bidi_stage2[24576] = {
+const std::uint8_t bidi_stage2[24576] = {
     9, 9, 9, 9, 9, 9, 9, 9, 9, 11, 10, 11, 12, 10, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 10,
     10, 10, 11, 12, 13, 13, 6, 6, 6, 13, 13, 13, 13, 13, 5, 7, 5, 7, 7, 4, 4, 4, 4, 4, 4, 4, 4, 4,
     4, 7, 13, 13, 13, 13, 13, 13, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
@@ -6570,7 +6570,7 @@ constexpr std::uint8_t bidi_stage2[24576] = {
     9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9,
 };
 
-constexpr JoiningRange joining_ranges[529] = {
+const JoiningRange joining_ranges[529] = {
     {0x00ADu, 0x00ADu, JoiningType::Transparent}, {0x0300u, 0x036Fu, JoiningType::Transparent},
     {0x0483u, 0x0489u, JoiningType::Transparent}, {0x0591u, 0x05BDu, JoiningType::Transparent},
     {0x05BFu, 0x05BFu, JoiningType::Transparent}, {0x05C1u, 0x05C2u, JoiningType::Transparent},
@@ -6870,73 +6870,41 @@ constexpr JoiningRange joining_ranges[529] = {
     {0xE0020u, 0xE007Fu, JoiningType::Transparent}, {0xE0100u, 0xE01EFu, JoiningType::Transparent},
 };
 
-}  // namespace
+}  // namespace table_data
 
 const char UNICODE_VERSION[] = "17.0.0";
 
 std::uint8_t combining_class(std::uint32_t cp) noexcept {
-  if (cp - 0x0300u > 0x1E95Fu - 0x0300u) return 0;
-  return two_stage<5>(combining_class_stage1, combining_class_stage2, cp);
+  return inline_lookups::combining_class(cp);
 }
 
 bool is_combining_mark(std::uint32_t cp) noexcept {
-  if (cp - 0x0300u > 0xE01EFu - 0x0300u) return false;
-  return find_range(mark_ranges, 327, cp) != nullptr;
+  return inline_lookups::is_combining_mark(cp);
 }
 
 const std::uint32_t* canonical_decomposition(std::uint32_t cp, std::uint32_t& length) noexcept {
-  length = 0;
-  if (cp - 0x00C0u > 0x2FA3Fu - 0x00C0u) return nullptr;
-  const std::uint16_t number =
-      two_stage<6>(decomposition_stage1, decomposition_stage2, cp);
-  if (number == 0) return nullptr;
-  const DecompositionRecord& record = decomposition_records[number - 1];
-  length = record.length;
-  return &decomposition_payload[record.offset];
+  return inline_lookups::canonical_decomposition(cp, length);
 }
 
 std::uint32_t canonical_compose(std::uint32_t first, std::uint32_t second) noexcept {
-  if (second - 0x0300u > 0x16D67u - 0x0300u) return 0;
-  if (first - 0x003Cu > 0x16D7Fu - 0x003Cu) return 0;
-  const std::uint16_t number =
-      two_stage<5>(composition_stage1, composition_stage2, first);
-  if (number == 0) return 0;
-  const CompositionRecord& record = composition_records[number - 1];
-  const CompositionPair* pair = &composition_pairs[record.offset];
-  for (const CompositionPair* const end = pair + record.count; pair != end; ++pair) {
-    if (second == pair->second) return pair->composite;
-    if (second < pair->second) break;
-  }
-  return 0;
+  return inline_lookups::canonical_compose(first, second);
 }
 
 QuickCheck nfc_quick_check(std::uint32_t cp) noexcept {
-  if (cp - 0x0300u > 0x2FA3Fu - 0x0300u) return QuickCheck::Yes;
-  return static_cast<QuickCheck>(two_stage<6>(quick_check_stage1, quick_check_stage2, cp));
+  return inline_lookups::nfc_quick_check(cp);
 }
 
 IdnaStatus idna_lookup(std::uint32_t cp, const std::uint32_t*& mapping,
                        std::uint32_t& length) noexcept {
-  if (cp > 0xE01FFu) {
-    mapping = nullptr;
-    length = 0;
-    return IdnaStatus::disallowed;
-  }
-  const IdnaRecord& record = idna_records[two_stage<7>(idna_stage1, idna_stage2, cp)];
-  length = record.length;
-  mapping = record.length != 0 ? &idna_payload[record.offset] : nullptr;
-  return record.status;
+  return inline_lookups::idna_lookup(cp, mapping, length);
 }
 
 BidiClass bidi_class(std::uint32_t cp) noexcept {
-  if (cp > 0x10FFFFu) return BidiClass::L;
-  return static_cast<BidiClass>(two_stage<7>(bidi_stage1, bidi_stage2, cp));
+  return inline_lookups::bidi_class(cp);
 }
 
 JoiningType joining_type(std::uint32_t cp) noexcept {
-  if (cp - 0x00ADu > 0xE01EFu - 0x00ADu) return JoiningType::Non_Joining;
-  const JoiningRange* range = find_range(joining_ranges, 529, cp);
-  return range != nullptr ? range->type : JoiningType::Non_Joining;
+  return inline_lookups::joining_type(cp);
 }
 
 }  // namespace u17
