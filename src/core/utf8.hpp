@@ -7,13 +7,63 @@
 // them over) and rejects only values past U+10FFFF.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "core/errors.hpp"
+
 namespace ravelin {
 
 using CodePoints = std::vector<std::uint32_t>;
+
+// Reads the multi-byte sequence whose lead byte (0x80 or above) is text[pos].
+// On success stores its value, moves pos past it and answers true; otherwise
+// stores why in error and leaves pos alone. The one place that judges UTF-8:
+// utf8_to_codepoints throws what it reports, host normalisation only rejects.
+inline bool decode_utf8_sequence(const char* text, std::size_t size, std::size_t& pos,
+                                 std::uint32_t& value, ErrorCode& error) noexcept {
+  const auto lead = static_cast<unsigned char>(text[pos]);
+  std::size_t continuation;
+  if (lead >= 0xC0 && lead <= 0xDF) {
+    continuation = 1;
+    value = lead & 0x1Fu;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    continuation = 2;
+    value = lead & 0x0Fu;
+  } else if (lead >= 0xF0 && lead <= 0xF7) {
+    continuation = 3;
+    value = lead & 0x07u;
+  } else {
+    error = ErrorCode::invalid_utf8_sequence;
+    return false;
+  }
+  // Truncation is judged before any continuation byte is looked at.
+  if (pos + continuation >= size) {
+    error = ErrorCode::truncated_utf8_sequence;
+    return false;
+  }
+  for (std::size_t i = 1; i <= continuation; ++i) {
+    const auto byte = static_cast<unsigned char>(text[pos + i]);
+    if ((byte & 0xC0u) != 0x80u) {
+      error = ErrorCode::invalid_utf8_continuation;
+      return false;
+    }
+    value = (value << 6) | (byte & 0x3Fu);
+  }
+  static constexpr std::uint32_t overlong_limit[] = {0, 0x7F, 0x7FF, 0xFFFF};
+  if (value <= overlong_limit[continuation]) {
+    error = ErrorCode::overlong_utf8_sequence;
+    return false;
+  }
+  if ((value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF) {
+    error = ErrorCode::invalid_utf8_code_point;
+    return false;
+  }
+  pos += continuation + 1;
+  return true;
+}
 
 CodePoints utf8_to_codepoints(const std::string& bytes);
 std::string codepoints_to_utf8(const CodePoints& points);

@@ -443,37 +443,6 @@ struct AsciiMapping {
 };
 constexpr AsciiMapping ascii_mapping;
 
-// Strict UTF-8, as utf8_to_codepoints reads it: false for any malformed
-// sequence. text[pos] is a byte from 0x80 up; pos moves past the sequence.
-bool decode_sequence(const char* text, std::size_t size, std::size_t& pos,
-                     std::uint32_t& value) noexcept {
-  const auto lead = static_cast<unsigned char>(text[pos]);
-  std::size_t continuation;
-  if (lead >= 0xC0 && lead <= 0xDF) {
-    continuation = 1;
-    value = lead & 0x1Fu;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    continuation = 2;
-    value = lead & 0x0Fu;
-  } else if (lead >= 0xF0 && lead <= 0xF7) {
-    continuation = 3;
-    value = lead & 0x07u;
-  } else {
-    return false;
-  }
-  if (pos + continuation >= size) return false;
-  for (std::size_t i = 1; i <= continuation; ++i) {
-    const auto byte = static_cast<unsigned char>(text[pos + i]);
-    if ((byte & 0xC0u) != 0x80u) return false;
-    value = (value << 6) | (byte & 0x3Fu);
-  }
-  static constexpr std::uint32_t overlong_limit[] = {0, 0x7F, 0x7FF, 0xFFFF};
-  if (value <= overlong_limit[continuation]) return false;
-  if ((value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF) return false;
-  pos += continuation + 1;
-  return true;
-}
-
 // Whether an "xn--" label that decoded to text with a code point above
 // U+007F is certainly what encoding that text gives back, so the re-encoding
 // can be skipped. The decoder only ever inserts code points in the order the
@@ -537,7 +506,8 @@ NormalizeResult host_normalize_direct(const char* text, std::size_t size,
       // registers on the ASCII path.
       std::size_t next = pos;
       std::uint32_t value = 0;
-      if (!decode_sequence(text, end, next, value)) return failed();
+      ErrorCode error;
+      if (!decode_utf8_sequence(text, end, next, value, error)) return failed();
       pos = next;
       cp = value;
     }
