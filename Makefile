@@ -24,7 +24,7 @@ check: deps deps-check
 
 demo: deps
 	@mkdir -p $(RLIB)
-	$(R) CMD INSTALL --no-test-load --library=$(RLIB) . > $(BUILD)/demo-install.log 2>&1 || { cat $(BUILD)/demo-install.log; exit 1; }
+	MAKEFLAGS=-j$(JOBS) $(R) CMD INSTALL --preclean --no-test-load --library=$(RLIB) . > $(BUILD)/demo-install.log 2>&1 || { cat $(BUILD)/demo-install.log; exit 1; }
 	R_LIBS=$(abspath $(RLIB)) $(RSCRIPT) demo/hosts.R
 
 deps:

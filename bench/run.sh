@@ -26,7 +26,7 @@ echo
 echo "== R: the package's functions against urltools, one million hosts per class"
 python3 bench/make_corpus.py --out "$out/corpus-1m" --count 1000000
 mkdir -p "$build/rlib"
-R CMD INSTALL --no-test-load --library="$build/rlib" . > "$out/r-install.log" 2>&1 \
+MAKEFLAGS=-j2 R CMD INSTALL --preclean --no-test-load --library="$build/rlib" . > "$out/r-install.log" 2>&1 \
   || { tail -40 "$out/r-install.log"; exit 1; }
 R_LIBS="$(cd "$build/rlib" && pwd)${R_LIBS:+:$R_LIBS}" \
   Rscript bench/bench_r.R "$out/corpus-1m" "${BENCH_R_ITERATIONS:-5}"

@@ -32,7 +32,7 @@ fi
 if [ "$layers" = all ] || [ "$layers" = r ]; then
   echo "== R tests"
   mkdir -p "$build/rlib"
-  if R CMD INSTALL --no-test-load --library="$build/rlib" . > "$build/r-install.log" 2>&1; then
+  if MAKEFLAGS=-j2 R CMD INSTALL --preclean --no-test-load --library="$build/rlib" . > "$build/r-install.log" 2>&1; then
     R_LIBS="$(cd "$build/rlib" && pwd)${R_LIBS:+:$R_LIBS}" Rscript -e '
       res <- as.data.frame(testthat::test_dir("tests/testthat", package = "ravelin",
         load_package = "installed", reporter = testthat::ProgressReporter$new(show_praise = FALSE),
