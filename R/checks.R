@@ -1,6 +1,6 @@
 # Argument checks shared by the exported functions. Errors name the argument
-# and are raised from the caller's frame so that the message points at the
-# function the user called.
+# and leave out the internal call, so that the message reads as coming from
+# the function the user called.
 
 # With `in_routine = TRUE` a UTF-8 session leaves Latin-1 strings to the
 # routine, which translates them the same way while it reads every string

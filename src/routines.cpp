@@ -112,22 +112,18 @@ Rcpp::List validate_domain_cpp(Rcpp::CharacterVector domains, bool strict) {
       continue;
     }
     const ravelin_r::ElementText input(element);
-    if (plain_ascii_name(input, strict)) {
-      valid[i] = true;
-      SET_VECTOR_ELT(errors, i, none);
-      SET_VECTOR_ELT(error_codes, i, none);
-      continue;
-    }
     const char* code_name = nullptr;
     std::string what;
-    try {
-      validate_and_parse_domain(input.str(), backend, strict, true, DomainTransform::none);
-    } catch (const RavelinError& e) {
-      what = e.what();
-      code_name = error_code_name(e.code());
-    } catch (const std::exception& e) {
-      what = e.what();
-      code_name = "unknown_error";
+    if (!plain_ascii_name(input, strict)) {
+      try {
+        validate_and_parse_domain(input.str(), backend, strict, true, DomainTransform::none);
+      } catch (const RavelinError& e) {
+        what = e.what();
+        code_name = error_code_name(e.code());
+      } catch (const std::exception& e) {
+        what = e.what();
+        code_name = "unknown_error";
+      }
     }
     if (code_name == nullptr) {
       valid[i] = true;
