@@ -9,23 +9,14 @@
 #include "domain/url_input.hpp"
 #include "punycode/backend.hpp"
 #include "punycode/punycode.hpp"
+#include "test_support.hpp"
 
 using namespace ravelin;
+using ravelin_test::outcome;
 
 namespace {
 
 const LabelBackend kBuiltIn = select_label_backend(BackendPreference::automatic);
-
-// "ok" or the name of the error code thrown.
-template <typename F>
-std::string outcome(F&& f) {
-  try {
-    f();
-  } catch (const RavelinError& e) {
-    return error_code_name(e.code());
-  }
-  return "ok";
-}
 
 std::string validation(const std::string& domain, bool strict, bool verify,
                        const LabelBackend& backend = kBuiltIn) {

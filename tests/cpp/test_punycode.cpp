@@ -15,8 +15,11 @@
 #include "core/utf8.hpp"
 #include "punycode/backend.hpp"
 #include "punycode/punycode.hpp"
+#include "test_support.hpp"
 
 using namespace ravelin;
+using ravelin_test::hex;
+using ravelin_test::outcome;
 
 namespace {
 
@@ -24,40 +27,11 @@ std::string utf8(std::initializer_list<std::uint32_t> points) {
   return codepoints_to_utf8(CodePoints(points));
 }
 
-// "ok" or the name of the error code thrown.
-template <typename F>
-std::string outcome(F&& f) {
-  try {
-    f();
-  } catch (const RavelinError& e) {
-    return error_code_name(e.code());
-  }
-  return "ok";
-}
-
 std::string encode_outcome(const std::string& label) {
   return outcome([&] { punycode_encode_label_fallback(label); });
 }
 std::string decode_outcome(const std::string& label) {
   return outcome([&] { punycode_decode_label_fallback(label); });
-}
-
-bool all_ascii(const std::string& s) {
-  for (const char c : s) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
-}
-
-std::string hex(const std::string& bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  for (const char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    out.push_back(digits[b >> 4]);
-    out.push_back(digits[b & 15]);
-  }
-  return out;
 }
 
 // Random labels of code points from every plane, with ASCII mixed in. A small
@@ -356,7 +330,7 @@ TEST(Punycode, RandomLabelsRoundTrip) {
     const CodePoints points = gen.points(1024, ldh_only ? kLdh : kLdh + others);
     const std::string label = codepoints_to_utf8(points);
     const std::string encoded = punycode_encode_label_fallback(label);
-    ASSERT_TRUE(all_ascii(encoded)) << hex(label);
+    ASSERT_FALSE(has_non_ascii(encoded)) << hex(label);
     ASSERT_TRUE(starts_with_xn_prefix(encoded)) << hex(label);
     bool only_ldh = true;
     for (const std::uint32_t cp : points) {
