@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/errors.hpp"
+#include "core/scratch.hpp"
 #include "core/utf8.hpp"
 #include "unicode/versions.hpp"
 
@@ -175,6 +176,40 @@ TEST(Utf8, HasNonAscii) {
   EXPECT_FALSE(has_non_ascii(std::string("a\0\x7F", 3)));
   EXPECT_TRUE(has_non_ascii("ab\x80"));
   EXPECT_TRUE(has_non_ascii("\xC3\xA9"));
+}
+
+struct TestScratch {
+  ScratchBlock<char> block;
+  bool leased = false;
+  std::size_t bytes_held() const noexcept { return block.bytes_held(); }
+};
+
+void give(TestScratch& scratch, std::size_t bytes) {
+  scratch.block.data.reset(new char[bytes]);
+  scratch.block.capacity = bytes;
+}
+
+// The thread's scratch outlives a call unless it grew past the limit, and a
+// lease taken inside another never shares its buffers.
+TEST(Scratch, KeptBetweenCallsUpToTheLimitAndNeverShared) {
+  const char* kept = nullptr;
+  {
+    const ScratchLease<TestScratch> outer;
+    give(*outer, 4096);
+    kept = outer->block.data.get();
+    const ScratchLease<TestScratch> inner;
+    EXPECT_NE(&*inner, &*outer);
+    EXPECT_EQ(inner->block.capacity, 0u);
+    give(*inner, kept_scratch_bytes + 1);  // its own, freed with it
+  }
+  {
+    const ScratchLease<TestScratch> again;
+    EXPECT_EQ(again->block.data.get(), kept);
+    give(*again, kept_scratch_bytes + 1);
+  }
+  const ScratchLease<TestScratch> after;
+  EXPECT_EQ(after->block.capacity, 0u);
+  EXPECT_FALSE(after->block.data);
 }
 
 TEST(UnicodeVersions, Registry) {
