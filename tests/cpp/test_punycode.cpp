@@ -357,16 +357,19 @@ TEST(Punycode, ScanAndSortedEncodersAgree) {
     ASSERT_EQ(detail::punycode_encode_sorted(points), detail::punycode_encode_scan(points))
         << hex(codepoints_to_utf8(points));
   }
-  // Thousands of non-ASCII code points, which the sorted form orders by
-  // radix; the last kind holds values past 22 bits, which only these
-  // internal entry points can be handed.
-  for (const int kind : {0, 1, 2, 3}) {
+  // Thousands of non-ASCII code points. Kinds 0 and 1 span a narrow range
+  // of values, which a counting sort orders; kinds 2 to 4 spread wider than
+  // twice their number, which takes the radix sort: kind 3 with values past
+  // 22 bits (a third pass; only these internal entry points can be handed
+  // them), kind 4 just past the limit between the two.
+  for (const int kind : {0, 1, 2, 3, 4}) {
     CodePoints points;
     for (std::size_t i = 0; i < 6000; ++i) {
       std::uint32_t cp = gen.non_ascii();
       if (kind == 0) cp = 0x4E00 + static_cast<std::uint32_t>(gen.pick(0, 3));
       if (kind == 1) cp = 0x4E00 + static_cast<std::uint32_t>(gen.pick(0, 300));
       if (kind == 3) cp = static_cast<std::uint32_t>(gen.pick(0x80, 0xFFFFFFFF));
+      if (kind == 4) cp = 0x4E00 + static_cast<std::uint32_t>(gen.pick(0, 10400));
       points.push_back(i % 7 == 0 ? 'a' : cp);
     }
     ASSERT_EQ(detail::punycode_encode_sorted(points), detail::punycode_encode_scan(points)) << kind;
