@@ -13,6 +13,7 @@
 #endif
 
 #include "core/errors.hpp"
+#include "core/scratch.hpp"
 #include "host/bidi.hpp"
 #include "host/label_checks.hpp"
 #include "punycode/punycode.hpp"
@@ -367,13 +368,43 @@ NormalizeResult host_normalize_general(const std::string& host,
 
 namespace {
 
+// One label of the normalised host: its code points are decoded[start,
+// start + size) for an "xn--" label and normalized[start, start + size)
+// otherwise; an "xn--" label's own text is normalized[text_start,
+// text_start + size_of_text), all ASCII.
+struct LabelSpan {
+  std::size_t start;
+  std::size_t size;
+  bool was_ace;
+  std::size_t text_start;
+  std::size_t text_size;
+};
+
+// What a long host spills into, kept per thread between calls (see
+// core/scratch.hpp): one block for each buffer of host_normalize_direct, and
+// the composed text with its ordering scratch for hosts not already in NFC.
+struct HostScratch {
+  ScratchBlock<std::uint32_t> mapped;
+  ScratchBlock<LabelSpan> labels;
+  ScratchBlock<std::uint32_t> decoded;
+  ScratchBlock<char> ace_text;
+  CodePoints composed;
+  std::vector<std::uint32_t> order;
+  bool leased = false;
+
+  std::size_t bytes_held() const noexcept {
+    return mapped.bytes_held() + labels.bytes_held() + decoded.bytes_held() +
+           ace_text.bytes_held() + (composed.capacity() + order.capacity()) * sizeof(std::uint32_t);
+  }
+};
+
 // A growable array that lives on the stack up to Inline elements, which
-// covers hosts of any ordinary length, and moves to the heap beyond. Only for
-// trivially copyable T.
+// covers hosts of any ordinary length, and beyond that in a scratch block
+// that outlives the call. Only for trivially copyable T.
 template <class T, std::size_t Inline>
 class SmallBuffer {
  public:
-  SmallBuffer() = default;
+  explicit SmallBuffer(ScratchBlock<T>& spill) noexcept : spill_(spill) {}
   SmallBuffer(const SmallBuffer&) = delete;
   SmallBuffer& operator=(const SmallBuffer&) = delete;
 
@@ -387,11 +418,18 @@ class SmallBuffer {
   void reserve(std::size_t capacity) {
     if (capacity <= capacity_) return;
     capacity = std::max(capacity, 2 * capacity_);
-    std::unique_ptr<T[]> grown(new T[capacity]);
-    std::memcpy(grown.get(), data_, size_ * sizeof(T));
-    heap_ = std::move(grown);
-    data_ = heap_.get();
-    capacity_ = capacity;
+    if (spill_.capacity < capacity) {
+      std::unique_ptr<T[]> grown(new T[capacity]);
+      std::memcpy(grown.get(), data_, size_ * sizeof(T));
+      spill_.data = std::move(grown);
+      spill_.capacity = capacity;
+    } else {
+      // Still inline: a block larger than this buffer ever was is already
+      // there from an earlier call.
+      std::memcpy(spill_.data.get(), data_, size_ * sizeof(T));
+    }
+    data_ = spill_.data.get();
+    capacity_ = spill_.capacity;
   }
   void resize(std::size_t size) {
     reserve(size);
@@ -401,30 +439,13 @@ class SmallBuffer {
     if (size_ == capacity_) reserve(size_ + 1);
     data_[size_++] = value;
   }
-  void append(const T* values, std::size_t count) {
-    reserve(size_ + count);
-    std::memcpy(data_ + size_, values, count * sizeof(T));
-    size_ += count;
-  }
 
  private:
   T inline_[Inline];
-  std::unique_ptr<T[]> heap_;
+  ScratchBlock<T>& spill_;
   T* data_ = inline_;
   std::size_t size_ = 0;
   std::size_t capacity_ = Inline;
-};
-
-// One label of the normalised host: its code points are decoded[start,
-// start + size) for an "xn--" label and normalized[start, start + size)
-// otherwise; an "xn--" label's own text is normalized[text_start,
-// text_start + size_of_text), all ASCII.
-struct LabelSpan {
-  std::size_t start;
-  std::size_t size;
-  bool was_ace;
-  std::size_t text_start;
-  std::size_t text_size;
 };
 
 constexpr std::size_t inline_points = 256;
@@ -465,8 +486,8 @@ bool canonical_ace(const std::uint32_t* text, std::size_t size) noexcept {
 }  // namespace
 
 // The pipeline of host_normalize_general, step for step, without its
-// intermediate strings and vectors: code points stay in stack buffers, labels
-// are spans of them, "xn--" labels are decoded and re-encoded on code points,
+// intermediate strings and vectors: code points stay in stack buffers (a
+// long host's in scratch kept per thread), labels are spans of them, "xn--" labels are decoded and re-encoded on code points,
 // and the output labels are written straight into the result. Every rejection
 // gives the same failed result whichever step finds it, so the order in which
 // steps meet a failure does not matter.
@@ -487,7 +508,8 @@ NormalizeResult host_normalize_direct(const char* text, std::size_t size,
   // The loop writes through a local pointer: each input byte yields at most
   // one code point except through a mapping, so room for the bytes still to
   // come is checked only where a mapping is appended.
-  SmallBuffer<std::uint32_t, inline_points> mapped;
+  const ScratchLease<HostScratch> scratch;
+  SmallBuffer<std::uint32_t, inline_points> mapped(scratch->mapped);
   mapped.reserve(end);
   std::uint32_t* points = mapped.data();
   std::size_t count = 0;
@@ -546,18 +568,17 @@ NormalizeResult host_normalize_direct(const char* text, std::size_t size,
 
   const std::uint32_t* normalized = mapped.data();
   std::size_t normalized_size = mapped.size();
-  CodePoints composed;
   if (!nfc_quick_yes<Tables>(normalized, normalized_size)) {
-    composed = nfc<Tables>(CodePoints(normalized, normalized + normalized_size));
-    normalized = composed.data();
-    normalized_size = composed.size();
+    nfc_into<Tables>(normalized, normalized_size, scratch->composed, scratch->order);
+    normalized = scratch->composed.data();
+    normalized_size = scratch->composed.size();
   }
 
   // Split and decode. An "xn--" piece holding a byte from 0x80 up fails in
   // the decoder, so its text is taken as ASCII here.
-  SmallBuffer<LabelSpan, 16> labels;
-  SmallBuffer<std::uint32_t, inline_points> decoded;
-  SmallBuffer<char, inline_points> ace_text;
+  SmallBuffer<LabelSpan, 16> labels(scratch->labels);
+  SmallBuffer<std::uint32_t, inline_points> decoded(scratch->decoded);
+  SmallBuffer<char, inline_points> ace_text(scratch->ace_text);
   bool bidi = false;
   for (std::size_t start = 0;;) {
     std::size_t stop = start;

@@ -40,62 +40,75 @@ std::uint32_t hangul_compose(std::uint32_t first, std::uint32_t second) noexcept
 }
 
 template <class Tables>
-CodePoints nfc(const CodePoints& input) {
-  if (input.empty()) return CodePoints();
-  if (nfc_quick_yes<Tables>(input.data(), input.size())) return input;
-
-  CodePoints buffer;
-  buffer.reserve(input.size() * 2);
-  for (const std::uint32_t cp : input) {
+void nfc_into(const std::uint32_t* input, std::size_t size, CodePoints& out,
+              std::vector<std::uint32_t>& scratch) {
+  out.clear();
+  out.reserve(size);
+  for (std::size_t i = 0; i < size; ++i) {
+    const std::uint32_t cp = input[i];
     const std::uint32_t s = cp - hangul_s_base;
     if (s < hangul_s_count) {
-      buffer.push_back(hangul_l_base + s / hangul_n_count);
-      buffer.push_back(hangul_v_base + (s % hangul_n_count) / hangul_t_count);
-      if (s % hangul_t_count != 0) buffer.push_back(hangul_t_base + s % hangul_t_count);
+      out.push_back(hangul_l_base + s / hangul_n_count);
+      out.push_back(hangul_v_base + (s % hangul_n_count) / hangul_t_count);
+      if (s % hangul_t_count != 0) out.push_back(hangul_t_base + s % hangul_t_count);
       continue;
     }
     std::uint32_t length = 0;
     const std::uint32_t* decomposition = Tables::canonical_decomposition(cp, length);
     if (decomposition != nullptr) {
-      buffer.insert(buffer.end(), decomposition, decomposition + length);
+      out.insert(out.end(), decomposition, decomposition + length);
     } else {
-      buffer.push_back(cp);
+      out.push_back(cp);
     }
   }
 
-  std::vector<std::uint32_t> scratch;
   nfc_detail::canonical_order(
-      buffer.data(), buffer.size(),
+      out.data(), out.size(),
       [](std::uint32_t cp) noexcept { return Tables::combining_class(cp); }, scratch);
 
-  CodePoints result;
-  result.reserve(buffer.size());
+  // Composition only ever shortens the text, so it is written over the
+  // decomposed form: the write position never passes the read position.
+  std::size_t written = 0;
   bool have_starter = false;
   std::size_t starter = 0;
   std::uint8_t last_class = 0;
-  for (const std::uint32_t cp : buffer) {
+  for (std::size_t read = 0; read < out.size(); ++read) {
+    const std::uint32_t cp = out[read];
     const std::uint8_t o = Tables::combining_class(cp);
     if (have_starter && (last_class == 0 || last_class < o)) {
-      std::uint32_t composed = hangul_compose(result[starter], cp);
+      std::uint32_t composed = hangul_compose(out[starter], cp);
       if (composed == 0 && cp >= compose_second_first && cp <= compose_second_last) {
-        composed = Tables::canonical_compose(result[starter], cp);
+        composed = Tables::canonical_compose(out[starter], cp);
       }
       if (composed != 0) {
-        result[starter] = composed;
+        out[starter] = composed;
         continue;
       }
     }
     if (o == 0) {
       have_starter = true;
-      starter = result.size();
+      starter = written;
     }
-    result.push_back(cp);
+    out[written++] = cp;
     last_class = o;
   }
-  return result;
+  out.resize(written);
+}
+
+template <class Tables>
+CodePoints nfc(const CodePoints& input) {
+  if (nfc_quick_yes<Tables>(input.data(), input.size())) return input;
+  CodePoints out;
+  std::vector<std::uint32_t> scratch;
+  nfc_into<Tables>(input.data(), input.size(), out, scratch);
+  return out;
 }
 
 template CodePoints nfc<u16::Tables>(const CodePoints& input);
 template CodePoints nfc<u17::Tables>(const CodePoints& input);
+template void nfc_into<u16::Tables>(const std::uint32_t* input, std::size_t size, CodePoints& out,
+                                    std::vector<std::uint32_t>& scratch);
+template void nfc_into<u17::Tables>(const std::uint32_t* input, std::size_t size, CodePoints& out,
+                                    std::vector<std::uint32_t>& scratch);
 
 }  // namespace ravelin

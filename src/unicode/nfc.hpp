@@ -20,6 +20,15 @@ namespace ravelin {
 template <class Tables>
 CodePoints nfc(const CodePoints& input);
 
+// The full algorithm without the quick check: writes the NFC form of
+// input[0, size) to out, replacing what it held, with scratch for the
+// ordering of long runs of marks. Both keep their capacity, so a caller that
+// reuses them allocates nothing once they are large enough. input must not
+// lie in out.
+template <class Tables>
+void nfc_into(const std::uint32_t* input, std::size_t size, CodePoints& out,
+              std::vector<std::uint32_t>& scratch);
+
 // True when points[0, size) is certainly in NFC, so that nfc would return it
 // unchanged: no code point with a quick-check answer other than Yes, and the
 // marks in canonical order. One pass; false sends the text to nfc.
@@ -44,6 +53,10 @@ bool nfc_quick_yes(const std::uint32_t* points, std::size_t size) noexcept {
 
 extern template CodePoints nfc<u16::Tables>(const CodePoints& input);
 extern template CodePoints nfc<u17::Tables>(const CodePoints& input);
+extern template void nfc_into<u16::Tables>(const std::uint32_t* input, std::size_t size,
+                                           CodePoints& out, std::vector<std::uint32_t>& scratch);
+extern template void nfc_into<u17::Tables>(const std::uint32_t* input, std::size_t size,
+                                           CodePoints& out, std::vector<std::uint32_t>& scratch);
 
 // The Hangul syllable that first and second compose to arithmetically (a
 // leading consonant with a vowel, or an LV syllable with a trailing
