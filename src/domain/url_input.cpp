@@ -19,8 +19,23 @@ bool is_scheme_byte(unsigned char c) noexcept {
 
 bool looks_like_url_input(const std::string& input) noexcept {
   if (input.empty()) return false;
-  if (input.find_first_of("/?#@") != std::string::npos) return true;
-  const std::size_t colon = input.find(':');
+  // One pass over the bytes: a set of characters searched with
+  // find_first_of costs a memchr per byte of the input.
+  std::size_t colon = std::string::npos;
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    switch (input[i]) {
+      case '/':
+      case '?':
+      case '#':
+      case '@':
+        return true;
+      case ':':
+        if (colon == std::string::npos) colon = i;
+        break;
+      default:
+        break;
+    }
+  }
   if (colon == std::string::npos || colon == 0) return false;
   if (!is_ascii_letter(static_cast<unsigned char>(input[0]))) return false;
   for (std::size_t i = 1; i < colon; ++i) {
