@@ -6,24 +6,27 @@
 
 namespace ravelin {
 
-CodePoints utf8_to_codepoints(const std::string& bytes) {
-  CodePoints out;
-  out.reserve(bytes.size());
-  const char* const text = bytes.data();
-  const std::size_t size = bytes.size();
+std::size_t utf8_to_codepoints(const char* text, std::size_t size, std::uint32_t* out) {
+  std::size_t count = 0;
   std::size_t pos = 0;
   while (pos < size) {
     const auto byte = static_cast<unsigned char>(text[pos]);
     if (byte < 0x80) {
-      out.push_back(byte);
+      out[count++] = byte;
       ++pos;
       continue;
     }
     std::uint32_t value;
     ErrorCode error;
     if (!decode_utf8_sequence(text, size, pos, value, error)) throw_error(error);
-    out.push_back(value);
+    out[count++] = value;
   }
+  return count;
+}
+
+CodePoints utf8_to_codepoints(const std::string& bytes) {
+  CodePoints out(bytes.size());
+  out.resize(utf8_to_codepoints(bytes.data(), bytes.size(), out.data()));
   return out;
 }
 
@@ -47,11 +50,15 @@ void append_utf8(std::string& out, std::uint32_t cp) {
   }
 }
 
-std::string codepoints_to_utf8(const CodePoints& points) {
+std::string codepoints_to_utf8(const std::uint32_t* points, std::size_t count) {
   std::string out;
-  out.reserve(points.size());
-  for (const std::uint32_t cp : points) append_utf8(out, cp);
+  out.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) append_utf8(out, points[i]);
   return out;
+}
+
+std::string codepoints_to_utf8(const CodePoints& points) {
+  return codepoints_to_utf8(points.data(), points.size());
 }
 
 bool has_non_ascii(const std::string& bytes) noexcept {

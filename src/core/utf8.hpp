@@ -68,6 +68,11 @@ inline bool decode_utf8_sequence(const char* text, std::size_t size, std::size_t
 CodePoints utf8_to_codepoints(const std::string& bytes);
 std::string codepoints_to_utf8(const CodePoints& points);
 
+// The same on buffers the caller owns: out has room for size code points
+// (one per byte at most); returns how many were written.
+std::size_t utf8_to_codepoints(const char* text, std::size_t size, std::uint32_t* out);
+std::string codepoints_to_utf8(const std::uint32_t* points, std::size_t count);
+
 // Appends the UTF-8 form of one code point (at most U+10FFFF) to out.
 void append_utf8(std::string& out, std::uint32_t cp);
 

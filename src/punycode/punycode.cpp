@@ -465,10 +465,32 @@ void encode_sorted(const std::uint32_t* points, std::size_t size, std::string& o
     std::uint64_t smaller_before_last = written.members_before(last_position);
     add_checked(delta, smaller_before_last);
     for (;;) {
-      write_number(out, delta, bias);
-      bias = adapt(delta, h + 1, h == basic);
-      delta = 0;
+      if (delta == 0) {
+        // Nothing smaller since the occurrence before (a letter repeated
+        // between marks, say): the digit 'a', and adapting to 0 gives a
+        // bias of 0.
+        out.push_back('a');
+        bias = 0;
+      } else {
+        write_number(out, delta, bias);
+        bias = adapt(delta, h + 1, h == basic);
+        delta = 0;
+      }
       ++h;
+      // Occurrences at the very next positions (a run of one mark, say)
+      // have nothing between them: each delta is 0 again.
+      std::size_t run = 0;
+      while (next + run + 1 < count && value_at(next + run + 1) == m &&
+             position_at(next + run + 1) == last_position + run + 1) {
+        ++run;
+      }
+      if (run != 0) {
+        out.append(run, 'a');
+        bias = 0;
+        h += run;
+        next += run;
+        last_position += run;
+      }
       if (++next == count || value_at(next) != m) break;
       const std::size_t position = position_at(next);
       const std::uint64_t smaller_before =
@@ -571,8 +593,16 @@ std::string punycode_encode_sorted(const CodePoints& points) {
 std::string punycode_encode_label_fallback(const std::string& label) {
   if (label.empty()) throw_error(ErrorCode::empty_domain_label);
   if (!has_non_ascii(label)) return label;
-  const CodePoints points = utf8_to_codepoints(label);
   std::string out;
+  // Labels of whole names are at most kMaxDecodedLabel bytes: their code
+  // points fit on the stack, and a name of many labels allocates nothing
+  // per label but its output.
+  if (label.size() <= kMaxDecodedLabel) {
+    std::uint32_t points[kMaxDecodedLabel];
+    punycode_encode_points(points, utf8_to_codepoints(label.data(), label.size(), points), out);
+    return out;
+  }
+  const CodePoints points = utf8_to_codepoints(label);
   punycode_encode_points(points.data(), points.size(), out);
   return out;
 }
@@ -591,11 +621,11 @@ void punycode_encode_points(const std::uint32_t* points, std::size_t count, std:
 
 std::string punycode_decode_label_fallback(const std::string& label) {
   if (!starts_with_xn_prefix(label)) return label;
-  // Judged before the buffer is sized by the label.
+  // Judged first: the buffer holds the code points of the longest label the
+  // decoder takes, one per byte after the prefix at most.
   if (label.size() > kMaxDecodedLabel) throw_error(ErrorCode::label_length_limit);
-  CodePoints output(label.size() - kPrefixLength);
-  output.resize(punycode_decode_points(label.data(), label.size(), output.data()));
-  return codepoints_to_utf8(output);
+  std::uint32_t output[kMaxDecodedLabel - kPrefixLength];
+  return codepoints_to_utf8(output, punycode_decode_points(label.data(), label.size(), output));
 }
 
 std::size_t punycode_decode_points(const char* label, std::size_t size, std::uint32_t* output) {

@@ -36,6 +36,27 @@ void punycode_encode_points(const std::uint32_t* points, std::size_t count, std:
 // what punycode_decode_label_fallback returns, with the same failures.
 std::size_t punycode_decode_points(const char* label, std::size_t size, std::uint32_t* output);
 
+// Whether an "xn--" label (its bytes, or their values as code points) that
+// decoded to text with a code point above U+007F is certainly what encoding
+// that text gives back, so that strict checks can skip encoding it again.
+// The decoder only ever inserts code points in the order the encoder writes
+// them (values rising, equal values left to right) and every number has one
+// form, so only two things can differ after the prefix: capitals (the
+// encoder writes its digits in lower case and keeps the basic code points'
+// case) and a delimiter without basic code points before it ("xn---...";
+// the encoder writes none). A label with either goes back through the
+// encoder. FastPaths.DirectPipelineJudgesXnLabelsAsReencodingDoes holds the
+// rule to the encoder on random labels.
+template <class Char>
+bool ace_is_encoder_output(const Char* label, std::size_t size) noexcept {
+  std::size_t delimiter = 0;
+  for (std::size_t i = 4; i < size; ++i) {
+    if (label[i] >= 'A' && label[i] <= 'Z') return false;
+    if (label[i] == '-') delimiter = i;
+  }
+  return delimiter != 4;
+}
+
 namespace detail {
 
 // The two encoders behind punycode_encode_label_fallback, exposed so tests can
