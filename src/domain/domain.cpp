@@ -51,10 +51,18 @@ LabelInfo check_label(std::string label, const LabelBackend& backend, bool stric
         // Only the encoder's own output is accepted, so one name cannot have
         // two spellings that both pass (upper-case digits, a stray hyphen).
         if (decoded.empty()) throw_error(ErrorCode::invalid_punycode_label);
-        const std::string again = backend.encode(decoded);
-        if (!starts_with_xn_prefix(again) || again.compare(kPrefixLength, std::string::npos, label,
-                                                           kPrefixLength, std::string::npos) != 0) {
-          throw_error(ErrorCode::invalid_punycode_label);
+        // The built-in codec's own output is known without encoding again;
+        // any other backend is asked.
+        const bool built_in = backend.encode == &punycode_encode_label_fallback &&
+                              backend.decode == &punycode_decode_label_fallback;
+        if (!built_in || !has_non_ascii(decoded) ||
+            !ace_is_encoder_output(label.data(), label.size())) {
+          const std::string again = backend.encode(decoded);
+          if (!starts_with_xn_prefix(again) ||
+              again.compare(kPrefixLength, std::string::npos, label, kPrefixLength,
+                            std::string::npos) != 0) {
+            throw_error(ErrorCode::invalid_punycode_label);
+          }
         }
       }
       if (transform == DomainTransform::decode) info.converted = std::move(decoded);
@@ -69,7 +77,9 @@ LabelInfo check_label(std::string label, const LabelBackend& backend, bool stric
     std::string encoded = backend.encode(label);
     if (transform == DomainTransform::encode) info.converted = std::move(encoded);
   } else {
-    utf8_to_codepoints(label);
+    // Only judged, so the code points go to a buffer on the stack.
+    std::uint32_t points[kLabelLengthLimit];
+    utf8_to_codepoints(label.data(), label.size(), points);
   }
   info.label = std::move(label);
   return info;
@@ -77,23 +87,17 @@ LabelInfo check_label(std::string label, const LabelBackend& backend, bool stric
 
 }  // namespace
 
-ParsedDomain validate_and_parse_domain(const std::string& domain, const LabelBackend& backend,
-                                       bool strict, bool verify_dns_length,
-                                       DomainTransform transform) {
+bool for_each_domain_label(const std::string& domain, const LabelBackend& backend, bool strict,
+                           bool verify_dns_length, DomainTransform transform,
+                           const std::function<void(LabelInfo&)>& take) {
   if (domain.empty()) throw_error(ErrorCode::domain_empty);
-  ParsedDomain parsed;
   std::size_t end = domain.size();
-  if (domain.back() == '.') {
-    parsed.trailing_dot = true;
-    --end;
-  }
+  const bool trailing_dot = domain.back() == '.';
+  if (trailing_dot) --end;
   if (end == 0) throw_error(ErrorCode::domain_empty);
   const bool check_lengths = strict && verify_dns_length;
   if (check_lengths && end > kMaxDomainBytes) throw_error(ErrorCode::domain_too_long);
 
-  const auto first = domain.begin();
-  const auto last = first + static_cast<std::ptrdiff_t>(end);
-  parsed.labels.reserve(static_cast<std::size_t>(std::count(first, last, '.')) + 1);
   std::size_t start = 0;
   while (true) {
     std::size_t dot = domain.find('.', start);
@@ -102,11 +106,25 @@ ParsedDomain validate_and_parse_domain(const std::string& domain, const LabelBac
     if (length == 0) throw_error(ErrorCode::domain_empty_label);
     // Judged before the copy, so an oversized label costs nothing.
     if (length > kLabelLengthLimit) throw_error(ErrorCode::label_length_limit);
-    parsed.labels.push_back(
-        check_label(domain.substr(start, length), backend, strict, check_lengths, transform));
+    LabelInfo info =
+        check_label(domain.substr(start, length), backend, strict, check_lengths, transform);
+    take(info);
     if (dot == end) break;
     start = dot + 1;
   }
+  return trailing_dot;
+}
+
+ParsedDomain validate_and_parse_domain(const std::string& domain, const LabelBackend& backend,
+                                       bool strict, bool verify_dns_length,
+                                       DomainTransform transform) {
+  ParsedDomain parsed;
+  if (!domain.empty()) {
+    parsed.labels.reserve(static_cast<std::size_t>(std::count(domain.begin(), domain.end(), '.')) + 1);
+  }
+  parsed.trailing_dot = for_each_domain_label(
+      domain, backend, strict, verify_dns_length, transform,
+      [&parsed](LabelInfo& info) { parsed.labels.push_back(std::move(info)); });
   return parsed;
 }
 

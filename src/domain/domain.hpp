@@ -10,6 +10,7 @@
 // malformed one always fails.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,5 +41,13 @@ struct ParsedDomain {
 ParsedDomain validate_and_parse_domain(const std::string& domain, const LabelBackend& backend,
                                        bool strict, bool verify_dns_length,
                                        DomainTransform transform);
+
+// The same checks in the same order, handing each label's record to take as
+// soon as it passes instead of keeping them all: a long name of many labels
+// then holds one record at a time. Returns whether one final '.' was removed
+// before splitting.
+bool for_each_domain_label(const std::string& domain, const LabelBackend& backend, bool strict,
+                           bool verify_dns_length, DomainTransform transform,
+                           const std::function<void(LabelInfo&)>& take);
 
 }  // namespace ravelin

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "core/scratch.hpp"
+
 namespace ravelin {
 namespace {
 
@@ -19,6 +21,13 @@ const std::string& chosen_text(const LabelInfo& info, DomainTransform transform)
   return info.label;
 }
 
+struct ServiceScratch {
+  std::string text;
+  bool leased = false;
+
+  std::size_t bytes_held() const noexcept { return text.capacity(); }
+};
+
 }  // namespace
 
 PunycodeService::PunycodeService(bool strict, bool verify_dns_length)
@@ -30,23 +39,24 @@ PunycodeService::PunycodeService(bool strict, const LabelBackend& backend, bool 
 
 std::string PunycodeService::transform_domain(const std::string& domain,
                                               DomainTransform transform) const {
-  const ParsedDomain parsed =
-      validate_and_parse_domain(domain, backend_, strict_, verify_dns_length_, transform);
-
-  // Parsing yields at least one label, so the separators number one fewer.
-  std::size_t length = parsed.labels.size() - 1 + (parsed.trailing_dot ? 1 : 0);
-  for (const LabelInfo& info : parsed.labels) length += chosen_text(info, transform).size();
-
-  std::string out;
-  out.reserve(length);
+  // Each label's text is written as soon as the label passes, so no label
+  // outlives its turn (a name of many long labels would otherwise hold them
+  // all and free them all at once on every call). The text gathers in
+  // scratch kept per thread, and the result is made from it once, at its
+  // exact length.
+  const ScratchLease<ServiceScratch> scratch;
+  std::string& text = scratch->text;
+  text.clear();
   bool first = true;
-  for (const LabelInfo& info : parsed.labels) {
-    if (!first) out.push_back('.');
-    first = false;
-    out.append(chosen_text(info, transform));
-  }
-  if (parsed.trailing_dot) out.push_back('.');
-  return out;
+  const bool trailing_dot = for_each_domain_label(
+      domain, backend_, strict_, verify_dns_length_, transform,
+      [&text, &first, transform](LabelInfo& info) {
+        if (!first) text.push_back('.');
+        first = false;
+        text.append(chosen_text(info, transform));
+      });
+  if (trailing_dot) text.push_back('.');
+  return std::string(text.data(), text.size());
 }
 
 std::string PunycodeService::encode_domain(const std::string& domain) const {

@@ -464,25 +464,6 @@ struct AsciiMapping {
 };
 constexpr AsciiMapping ascii_mapping;
 
-// Whether an "xn--" label that decoded to text with a code point above
-// U+007F is certainly what encoding that text gives back, so the re-encoding
-// can be skipped. The decoder only ever inserts code points in the order the
-// encoder writes them (values rising, equal values left to right) and every
-// number has one form, so only two things can differ: digits in upper case
-// (the encoder writes lower case) and a delimiter without basic code points
-// before it ("xn---..."; the encoder writes none). A label with any capital
-// (mapping leaves none) or such a delimiter goes back through the encoder.
-// FastPaths.DirectPipelineJudgesXnLabelsAsReencodingDoes holds the rule to
-// the encoder on random labels.
-bool canonical_ace(const std::uint32_t* text, std::size_t size) noexcept {
-  std::size_t delimiter = 0;
-  for (std::size_t i = 4; i < size; ++i) {
-    if (text[i] >= 'A' && text[i] <= 'Z') return false;
-    if (text[i] == '-') delimiter = i;
-  }
-  return delimiter != 4;
-}
-
 }  // namespace
 
 // The pipeline of host_normalize_general, step for step, without its
@@ -645,7 +626,7 @@ NormalizeResult host_normalize_direct(const char* text, std::size_t size,
       // ASCII-only text would encode to itself, without the prefix.
       if (ascii) return failed();
       const std::uint32_t* own = normalized + label.text_start;
-      if (canonical_ace(own, label.text_size)) {
+      if (ace_is_encoder_output(own, label.text_size)) {
         for (std::size_t i = 0; i < label.text_size; ++i) out.push_back(static_cast<char>(own[i]));
       } else {
         try {

@@ -230,9 +230,10 @@ TEST(FastPaths, DirectPipelineJudgesXnLabelsAsReencodingDoes) {
     ASSERT_EQ(direct.value, reference.value) << host;
     if (reference.ok) ++accepted;
 
-    // The rule the pipeline relies on, at the codec: a label that decodes to
-    // non-ASCII text encodes back to itself exactly when its digits are lower
-    // case and it has no delimiter without basic code points before it.
+    // The rule the pipeline and strict domain checks rely on, at the codec:
+    // a label that decodes to non-ASCII text encodes back to itself exactly
+    // when its digits are lower case and it has no delimiter without basic
+    // code points before it.
     const std::string label = "xn--" + (round % 5 == 0 ? upper(body) : body);
     std::string text;
     try {
@@ -243,7 +244,7 @@ TEST(FastPaths, DirectPipelineJudgesXnLabelsAsReencodingDoes) {
     if (!has_non_ascii(text)) continue;
     const bool same = punycode_encode_label_fallback(text) == label;
     const bool has_upper = label.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos;
-    const bool rule = !has_upper && label.rfind('-') != 4;
+    const bool rule = ace_is_encoder_output(label.data(), label.size());
     // With capitals the rule only sends the label back to the encoder (a
     // capital in the basic part would be kept), which is always safe.
     if (has_upper) {
