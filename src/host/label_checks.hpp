@@ -26,6 +26,18 @@ template <class Tables>
 bool check_joiners(const std::uint32_t* c, std::size_t n) {
   if (n == 0) return true;
   if (c[0] == zero_width_non_joiner || c[0] == zero_width_joiner) return false;
+  // A letter between two non-joiners is the right context of one and the
+  // left context of the next: the last answer is kept, since each lookup is
+  // a search over ranges.
+  std::uint64_t last_cp = ~std::uint64_t{0};  // no code point
+  JoiningType last_type{};
+  const auto joining_type = [&last_cp, &last_type](std::uint32_t cp) noexcept {
+    if (cp != last_cp) {
+      last_cp = cp;
+      last_type = Tables::joining_type(cp);
+    }
+    return last_type;
+  };
   for (std::size_t i = 1; i < n; ++i) {
     if (c[i] != zero_width_non_joiner && c[i] != zero_width_joiner) continue;
     if (Tables::combining_class(c[i - 1]) == 9) continue;
@@ -33,7 +45,7 @@ bool check_joiners(const std::uint32_t* c, std::size_t n) {
 
     bool left = false;
     for (std::size_t j = i; j-- > 0;) {
-      const JoiningType type = Tables::joining_type(c[j]);
+      const JoiningType type = joining_type(c[j]);
       if (type == JoiningType::Transparent) continue;
       left = type == JoiningType::Dual_Joining || type == JoiningType::Left_Joining;
       break;
@@ -42,7 +54,7 @@ bool check_joiners(const std::uint32_t* c, std::size_t n) {
 
     bool right = false;
     for (std::size_t j = i + 1; j < n; ++j) {
-      const JoiningType type = Tables::joining_type(c[j]);
+      const JoiningType type = joining_type(c[j]);
       if (type == JoiningType::Transparent) continue;
       right = type == JoiningType::Dual_Joining || type == JoiningType::Right_Joining;
       break;

@@ -43,7 +43,7 @@ template <class Tables>
 void nfc_into(const std::uint32_t* input, std::size_t size, CodePoints& out,
               std::vector<std::uint32_t>& scratch) {
   out.clear();
-  out.reserve(size);
+  out.reserve(2 * size);
   for (std::size_t i = 0; i < size; ++i) {
     const std::uint32_t cp = input[i];
     const std::uint32_t s = cp - hangul_s_base;

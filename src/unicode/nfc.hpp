@@ -74,7 +74,8 @@ constexpr std::size_t short_run = 32;
 // class-0 code points never move and nothing crosses them. This is exactly
 // what insertion of each mark behind the preceding marks of higher class
 // gives, without its quadratic cost on long runs. scratch is reused between
-// runs and only touched for runs longer than short_run.
+// runs and only touched for runs longer than short_run. Every code point
+// whose class is not 0 must lie below 2^24, as every mark does.
 template <class ClassOf>
 void canonical_order(std::uint32_t* points, std::size_t size, ClassOf class_of,
                      std::vector<std::uint32_t>& scratch) {
@@ -115,19 +116,24 @@ void canonical_order(std::uint32_t* points, std::size_t size, ClassOf class_of,
         classes[j] = cx;
       }
     } else {
+      // Each mark is read once: a code point with a class other than 0 is
+      // at most U+10FFFF, so it and its class share one word.
       std::size_t first_of_class[256] = {};
-      for (std::size_t k = 0; k < length; ++k) ++first_of_class[class_of(run[k])];
+      scratch.resize(length);
+      for (std::size_t k = 0; k < length; ++k) {
+        const std::uint8_t mark_class = class_of(run[k]);
+        ++first_of_class[mark_class];
+        scratch[k] = std::uint32_t{mark_class} << 24 | run[k];
+      }
       std::size_t total = 0;
       for (std::size_t& slot : first_of_class) {
         const std::size_t count = slot;
         slot = total;
         total += count;
       }
-      scratch.resize(length);
       for (std::size_t k = 0; k < length; ++k) {
-        scratch[first_of_class[class_of(run[k])]++] = run[k];
+        run[first_of_class[scratch[k] >> 24]++] = scratch[k] & 0xFFFFFFu;
       }
-      for (std::size_t k = 0; k < length; ++k) run[k] = scratch[k];
     }
   }
 }
