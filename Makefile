@@ -7,7 +7,7 @@ BUILD ?= build
 RLIB := $(BUILD)/rlib
 UNICODE_DATA ?= $(abspath ../shared/unicode)
 
-.PHONY: test cpp-test r-test check demo deps deps-check tables docs bench clean \
+.PHONY: test cpp-test r-test check demo deps deps-check tables docs bench worst-case clean \
         fuzz sanitize valgrind memcheck
 
 test: deps
@@ -37,6 +37,11 @@ deps-check:
 bench:
 	@bash tools/dev/install_deps.sh bench
 	@bash bench/run.sh "$(BUILD)" "$(JOBS)"
+
+# Worst-case inputs from 1 KiB to 1 MiB: times and doubling ratios.
+worst-case:
+	@bash tools/dev/install_deps.sh bench
+	@bash bench/worst_case.sh "$(BUILD)" "$(JOBS)"
 
 # Regenerates the committed Unicode table units from the published data files.
 tables:

@@ -7,9 +7,11 @@
 // "xn--" labels for the decoder.
 //
 // Read the figures side by side: time per byte (the bytes_per_second
-// counter) should stay flat down each family.
+// counter) should stay flat down each family. bench/worst_case.sh (make
+// worst-case) runs it with repetitions and prints times and doubling ratios.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -43,15 +45,16 @@ std::string utf8(std::initializer_list<std::uint32_t> points) {
 }
 
 // Code points that are valid in a label, left-to-right, no combining mark
-// and not changed by NFC: CJK ideographs of the BMP and of the supplementary
-// planes, then Hangul syllables. Enough to give a 1 MiB label almost only
-// distinct code points.
+// and not changed by NFC: the CJK ideographs of the supplementary planes,
+// about 65,000 of them. All take four bytes in UTF-8, so every length holds
+// the same number of code points per byte; a label longer than 256 KiB
+// starts over with the first of them.
 const CodePoints& distinct_letters() {
   static const CodePoints letters = [] {
     CodePoints out;
-    const std::uint32_t ranges[][2] = {
-        {0x20000, 0x2A6DF}, {0x2A700, 0x2B739}, {0x2B740, 0x2B81D}, {0x2B820, 0x2CEA1},
-        {0x2CEB0, 0x2EBE0}, {0x30000, 0x3134A}, {0x4E00, 0x9FFF},   {0xAC00, 0xD7A3}};
+    const std::uint32_t ranges[][2] = {{0x20000, 0x2A6DF}, {0x2A700, 0x2B739},
+                                       {0x2B740, 0x2B81D}, {0x2B820, 0x2CEA1},
+                                       {0x2CEB0, 0x2EBE0}, {0x30000, 0x3134A}};
     for (const auto& range : ranges) {
       for (std::uint32_t cp = range[0]; cp <= range[1]; ++cp) {
         const std::uint32_t* mapping = nullptr;
@@ -79,6 +82,16 @@ std::string distinct_label(std::size_t size) {
   return text;
 }
 
+// Every length from kMin to kMax, doubling. With repetitions, the fastest
+// one is reported as "_min": on a shared machine the other repetitions add
+// whatever else ran at the time.
+void over_lengths(benchmark::internal::Benchmark* b) {
+  b->RangeMultiplier(2)->Range(kMin, kMax)->Unit(benchmark::kMicrosecond);
+  b->ComputeStatistics("min", [](const std::vector<double>& times) {
+    return *std::min_element(times.begin(), times.end());
+  });
+}
+
 const NormalizeOptions kOptions{false, false, false, UnicodeVersion::v17_0_0};
 
 void run_host(benchmark::State& state, const std::string& host) {
@@ -97,14 +110,14 @@ void run_host(benchmark::State& state, const std::string& host) {
 void BM_HostAlternatingMarks(benchmark::State& state) {
   run_host(state, fill("a", utf8({0x0301, 0x0327}), static_cast<std::size_t>(state.range(0))));
 }
-BENCHMARK(BM_HostAlternatingMarks)->RangeMultiplier(2)->Range(kMin, kMax)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HostAlternatingMarks)->Apply(over_lengths);
 
 // One label of (almost) only distinct code points: the Punycode encoder's
 // worst case.
 void BM_HostDistinctCodePoints(benchmark::State& state) {
   run_host(state, distinct_label(static_cast<std::size_t>(state.range(0))));
 }
-BENCHMARK(BM_HostDistinctCodePoints)->RangeMultiplier(2)->Range(kMin, kMax)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HostDistinctCodePoints)->Apply(over_lengths);
 
 // U+0628 and then U+200C U+0628 repeated: every non-joiner passes its
 // contexts, and the right-to-left label goes through the bidi rule.
@@ -112,7 +125,7 @@ void BM_HostJoiners(benchmark::State& state) {
   run_host(state, fill(utf8({0x0628}), utf8({0x200C, 0x0628}),
                        static_cast<std::size_t>(state.range(0))));
 }
-BENCHMARK(BM_HostJoiners)->RangeMultiplier(2)->Range(kMin, kMax)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HostJoiners)->Apply(over_lengths);
 
 // A virama and then U+200D repeated after U+0915 U+094D: joiners that pass
 // on the virama rule, each right after the one before.
@@ -120,29 +133,53 @@ void BM_HostViramaJoiners(benchmark::State& state) {
   run_host(state, fill(utf8({0x0915}), utf8({0x094D, 0x200D, 0x0915}),
                        static_cast<std::size_t>(state.range(0))));
 }
-BENCHMARK(BM_HostViramaJoiners)->RangeMultiplier(2)->Range(kMin, kMax)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HostViramaJoiners)->Apply(over_lengths);
 
 // Many short labels, half of them non-ASCII, half "xn--" to be decoded.
 void BM_HostManyLabels(benchmark::State& state) {
   run_host(state, fill("a", utf8({'.', 0xFC, 'b'}) + ".xn--bcher-kva",
                        static_cast<std::size_t>(state.range(0))));
 }
-BENCHMARK(BM_HostManyLabels)->RangeMultiplier(2)->Range(kMin, kMax)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HostManyLabels)->Apply(over_lengths);
 
 // One "xn--" label as long as the input: refused by the decoder's length
 // limit, but only after mapping and NFC have seen all of it.
 void BM_HostLongAceLabel(benchmark::State& state) {
   run_host(state, fill("xn--", "a", static_cast<std::size_t>(state.range(0))));
 }
-BENCHMARK(BM_HostLongAceLabel)->RangeMultiplier(2)->Range(kMin, kMax)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HostLongAceLabel)->Apply(over_lengths);
 
 // Many "xn--" labels of the longest length the decoder accepts (1024 bytes,
 // decoding to 1020 times U+0080): the decoder's own worst case, repeated.
+// The last label is cut to what is left, so that every length is filled.
 void BM_HostMaxLengthAceLabels(benchmark::State& state) {
   const std::string label = "xn--" + std::string(1020, 'a');
+  const auto size = static_cast<std::size_t>(state.range(0));
+  std::string host = fill(label, "." + label, size);
+  if (host.size() + 6 <= size) host += ".xn--" + std::string(size - host.size() - 5, 'a');
+  run_host(state, host);
+}
+BENCHMARK(BM_HostMaxLengthAceLabels)->Apply(over_lengths);
+
+// "xn--" labels in which the decoder puts every code point in front of all
+// the others (CJK ideographs in falling order, as many as 1024 bytes hold),
+// so each one moves the whole label decoded so far.
+std::string front_insertion_label() {
+  std::string best;
+  for (std::uint32_t count = 1;; ++count) {
+    CodePoints points;
+    for (std::uint32_t k = 0; k < count; ++k) points.push_back(0x4E00 + count - 1 - k);
+    std::string label = punycode_encode_label_fallback(codepoints_to_utf8(points));
+    if (label.size() > 1024) return best;
+    best = std::move(label);
+  }
+}
+
+void BM_HostFrontInsertionLabels(benchmark::State& state) {
+  const std::string label = front_insertion_label();
   run_host(state, fill(label, "." + label, static_cast<std::size_t>(state.range(0))));
 }
-BENCHMARK(BM_HostMaxLengthAceLabels)->RangeMultiplier(2)->Range(kMin, kMax)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HostFrontInsertionLabels)->Apply(over_lengths);
 
 // The Punycode encoder alone on the distinct-code-point label.
 void BM_EncodeDistinctCodePoints(benchmark::State& state) {
@@ -150,22 +187,37 @@ void BM_EncodeDistinctCodePoints(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(punycode_encode_label_fallback(label));
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(label.size()));
 }
-BENCHMARK(BM_EncodeDistinctCodePoints)->RangeMultiplier(2)->Range(kMin, kMax)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EncodeDistinctCodePoints)->Apply(over_lengths);
 
-// The domain service in both directions on a long name of short labels
-// (domain processing bounds each label, not the name).
-void BM_ServiceManyLabels(benchmark::State& state) {
-  const PunycodeService service(true, false);
-  const std::string encoded = fill("xn--bcher-kva", ".xn--bcher-kva", static_cast<std::size_t>(state.range(0)));
-  const std::string decoded = service.decode_domain(encoded);
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(service.encode_domain(decoded));
-    benchmark::DoNotOptimize(service.decode_domain(encoded));
-  }
-  state.SetBytesProcessed(state.iterations() *
-                          static_cast<std::int64_t>(encoded.size() + decoded.size()));
+// The domain service on a long name of short labels, each direction on its
+// own (domain processing bounds each label, not the name).
+const PunycodeService kService(true, false);
+
+std::string service_encoded(std::int64_t size) {
+  return fill("xn--bcher-kva", ".xn--bcher-kva", static_cast<std::size_t>(size));
 }
-BENCHMARK(BM_ServiceManyLabels)->RangeMultiplier(2)->Range(kMin, kMax)->Unit(benchmark::kMicrosecond);
+
+void BM_ServiceEncodeManyLabels(benchmark::State& state) {
+  const std::string decoded = kService.decode_domain(service_encoded(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(kService.encode_domain(decoded));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(decoded.size()));
+}
+BENCHMARK(BM_ServiceEncodeManyLabels)->Apply(over_lengths);
+
+void BM_ServiceDecodeFrontInsertionLabels(benchmark::State& state) {
+  const std::string label = front_insertion_label();
+  const std::string encoded = fill(label, "." + label, static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(kService.decode_domain(encoded));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(encoded.size()));
+}
+BENCHMARK(BM_ServiceDecodeFrontInsertionLabels)->Apply(over_lengths);
+
+void BM_ServiceDecodeManyLabels(benchmark::State& state) {
+  const std::string encoded = service_encoded(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(kService.decode_domain(encoded));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(encoded.size()));
+}
+BENCHMARK(BM_ServiceDecodeManyLabels)->Apply(over_lengths);
 
 // nfc alone on 'a' and a run of alternating marks, as code points.
 void BM_NfcAlternatingMarks(benchmark::State& state) {
@@ -174,6 +226,6 @@ void BM_NfcAlternatingMarks(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(nfc<u17::Tables>(input).data());
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_NfcAlternatingMarks)->RangeMultiplier(2)->Range(kMin, kMax)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NfcAlternatingMarks)->Apply(over_lengths);
 
 }  // namespace

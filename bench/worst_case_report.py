@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """Reads bench_worst_case's CSV output and prints, for each family, the CPU
 time at every length and its ratio to the length before, marking times above
-20 ms and ratios above 2.2.
+20 ms and ratios above 2.2. With repetitions, only each length's fastest
+repetition (the "_min" rows) is read, so that a moment when the machine ran
+something else does not pass for a step that grows too fast.
 
-    build/bench/bench_worst_case --benchmark_format=csv > worst.csv
+    build/bench/bench_worst_case --benchmark_format=csv --benchmark_repetitions=3 \
+        --benchmark_report_aggregates_only=true > worst.csv
     python3 bench/worst_case_report.py worst.csv
 """
 import csv
@@ -18,24 +21,32 @@ def main(path):
     with open(path) as f:
         lines = [line for line in f if not line.startswith("*")]
     start = next(i for i, line in enumerate(lines) if line.startswith("name,"))
-    previous = {}
+    rows = {}
+    for row in csv.DictReader(lines[start:]):
+        name = row["name"]
+        if name.endswith(("_mean", "_median", "_stddev", "_cv")):
+            continue
+        family, size = name.removesuffix("_min").rsplit("/", 1)
+        ms = float(row["cpu_time"]) * UNIT_TO_MS[row["time_unit"]]
+        rows.setdefault(family, {})[int(size)] = ms
     worst_ms, worst_ratio, bad = 0.0, 0.0, 0
     print(f"{'benchmark':34s} {'bytes':>8s} {'cpu ms':>9s} {'x prev':>7s}")
-    for row in csv.DictReader(lines[start:]):
-        family, size = row["name"].rsplit("/", 1)
-        ms = float(row["cpu_time"]) * UNIT_TO_MS[row["time_unit"]]
-        ratio = ms / previous[family] if family in previous else None
-        previous[family] = ms
-        flags = ""
-        if ms > LIMIT_MS:
-            flags += "  over 20 ms"
-        if ratio is not None and ratio > LIMIT_RATIO:
-            flags += "  ratio over 2.2"
-        bad += bool(flags)
-        worst_ms = max(worst_ms, ms)
-        worst_ratio = max(worst_ratio, ratio or 0.0)
-        shown = f"{ratio:7.2f}" if ratio is not None else " " * 7
-        print(f"{family:34s} {int(size):8d} {ms:9.2f} {shown}{flags}")
+    for family, times in rows.items():
+        before = None
+        for size in sorted(times):
+            ms = times[size]
+            ratio = ms / before if before is not None else None
+            before = ms
+            flags = ""
+            if ms > LIMIT_MS:
+                flags += "  over 20 ms"
+            if ratio is not None and ratio > LIMIT_RATIO:
+                flags += "  ratio over 2.2"
+            bad += bool(flags)
+            worst_ms = max(worst_ms, ms)
+            worst_ratio = max(worst_ratio, ratio or 0.0)
+            shown = f"{ratio:7.2f}" if ratio is not None else " " * 7
+            print(f"{family:34s} {size:8d} {ms:9.2f} {shown}{flags}")
     print(f"slowest {worst_ms:.2f} ms, largest ratio {worst_ratio:.2f}, {bad} marked")
     return 1 if bad else 0
 

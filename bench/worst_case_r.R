@@ -1,0 +1,84 @@
+# Every exported function that reads host names, called from R on single
+# worst-case inputs of 1 MiB: the time of one call, fastest of ITERATIONS
+# (default 15) and median, marked when the fastest passes 20 ms. The inputs
+# are the shapes of bench/bench_worst_case.cpp: long runs of marks, labels of
+# distinct code points, joiners, many short labels, and many "xn--" labels of
+# the longest length the decoder takes or whose every code point the decoder
+# puts in front.
+#
+#   Rscript bench/worst_case_r.R [ITERATIONS]
+#
+# Run through `make worst-case`, which installs the package into build/rlib.
+suppressPackageStartupMessages({
+  library(ravelin)
+  library(bench)
+})
+
+args <- commandArgs(trailingOnly = TRUE)
+iterations <- if (length(args) >= 1L) as.integer(args[[1L]]) else 15L
+size <- 2^20
+limit_ms <- 20
+
+u <- function(...) intToUtf8(c(...))
+# head, then unit repeated while the text stays within size bytes.
+fill <- function(head, unit) {
+  n <- (size - nchar(head, "bytes")) %/% nchar(unit, "bytes")
+  paste0(head, strrep(unit, n))
+}
+# Supplementary-plane CJK ideographs, four bytes each, all different.
+distinct <- intToUtf8(0x20000 + seq_len(size %/% 4) %% 0xA6E0)
+ace <- paste0("xn--", strrep("a", 1020))
+# CJK ideographs in falling order, as many as a 1024-byte "xn--" label holds:
+# the decoder puts each one in front of all the others.
+front_label <- function() {
+  best <- NULL
+  for (count in seq_len(1020)) {
+    label <- host_normalize(intToUtf8(0x4E00 + rev(seq_len(count)) - 1L))
+    if (nchar(label, "bytes") > 1024) return(best)
+    best <- label
+  }
+}
+front <- front_label()
+
+inputs <- list(
+  "marks" = fill("a", u(0x301, 0x327)),
+  "distinct code points" = distinct,
+  "joiners" = fill(u(0x628), u(0x200C, 0x628)),
+  "many labels" = fill("a", paste0(".", u(0xFC), "b.xn--bcher-kva")),
+  "max-length xn-- labels" = fill(ace, paste0(".", ace)),
+  "many xn-- labels" = fill("xn--bcher-kva", ".xn--bcher-kva"),
+  "front-insertion xn-- labels" = fill(front, paste0(".", front)),
+  "many Unicode labels" = fill(u(0x62, 0xFC, 0x63, 0x68, 0x65, 0x72), paste0(".", u(0x62, 0xFC, 0x63, 0x68, 0x65, 0x72)))
+)
+
+calls <- list(
+  "host_normalize" = function(x) host_normalize(x),
+  "host_normalize(all checks)" = function(x) {
+    host_normalize(x, check_hyphens = TRUE, use_std3_ascii_rules = TRUE, verify_dns_length = TRUE)
+  },
+  "puny_encode" = function(x) puny_encode(x),
+  "puny_decode" = function(x) puny_decode(x),
+  "validate_domain" = function(x) validate_domain(x),
+  "compare_backends" = function(x) compare_backends(x)
+)
+
+rows <- list()
+for (input in names(inputs)) {
+  x <- inputs[[input]]
+  for (call in names(calls)) {
+    f <- calls[[call]]
+    timing <- bench::mark(f(x), iterations = iterations, check = FALSE, filter_gc = FALSE)
+    times <- as.numeric(timing$time[[1]]) * 1000
+    rows[[length(rows) + 1L]] <- data.frame(
+      input = input, call = call, bytes = nchar(x, "bytes"),
+      fastest_ms = min(times), median_ms = stats::median(times)
+    )
+  }
+}
+table <- do.call(rbind, rows)
+table$over <- ifelse(table$fastest_ms > limit_ms, "over 20 ms", "")
+options(width = 200)
+print(format(table, digits = 3), row.names = FALSE)
+cat(sprintf("slowest call %.2f ms (fastest of %d), %d over %g ms\n",
+            max(table$fastest_ms), iterations, sum(table$over != ""), limit_ms))
+quit(status = if (any(table$over != "")) 1L else 0L)
