@@ -6,27 +6,40 @@
 
 namespace ravelin {
 
-std::size_t utf8_to_codepoints(const char* text, std::size_t size, std::uint32_t* out) {
-  std::size_t count = 0;
+namespace {
+
+// Hands each code point of text[0, size) to put, in order; throws at the
+// first malformed sequence.
+template <class Put>
+void each_code_point(const char* text, std::size_t size, Put put) {
   std::size_t pos = 0;
   while (pos < size) {
     const auto byte = static_cast<unsigned char>(text[pos]);
     if (byte < 0x80) {
-      out[count++] = byte;
+      put(byte);
       ++pos;
       continue;
     }
     std::uint32_t value;
     ErrorCode error;
     if (!decode_utf8_sequence(text, size, pos, value, error)) throw_error(error);
-    out[count++] = value;
+    put(value);
   }
+}
+
+}  // namespace
+
+std::size_t utf8_to_codepoints(const char* text, std::size_t size, std::uint32_t* out) {
+  std::size_t count = 0;
+  each_code_point(text, size, [out, &count](std::uint32_t cp) { out[count++] = cp; });
   return count;
 }
 
 CodePoints utf8_to_codepoints(const std::string& bytes) {
-  CodePoints out(bytes.size());
-  out.resize(utf8_to_codepoints(bytes.data(), bytes.size(), out.data()));
+  // Reserved, not sized: only the pages the code points fill are touched.
+  CodePoints out;
+  out.reserve(bytes.size());
+  each_code_point(bytes.data(), bytes.size(), [&out](std::uint32_t cp) { out.push_back(cp); });
   return out;
 }
 
