@@ -83,8 +83,8 @@ std::string distinct_label(std::size_t size) {
 }
 
 // Every length from kMin to kMax, doubling. With repetitions, the fastest
-// one is reported as "_min": on a shared machine the other repetitions add
-// whatever else ran at the time.
+// one is reported as the "min" aggregate: on a shared machine the other
+// repetitions add whatever else ran at the time.
 void over_lengths(benchmark::internal::Benchmark* b) {
   b->RangeMultiplier(2)->Range(kMin, kMax)->Unit(benchmark::kMicrosecond);
   b->ComputeStatistics("min", [](const std::vector<double>& times) {
@@ -162,22 +162,30 @@ void BM_HostMaxLengthAceLabels(benchmark::State& state) {
 BENCHMARK(BM_HostMaxLengthAceLabels)->Apply(over_lengths);
 
 // "xn--" labels in which the decoder puts every code point in front of all
-// the others (CJK ideographs in falling order, as many as 1024 bytes hold),
+// the others (CJK ideographs in falling order, as many as max_bytes hold),
 // so each one moves the whole label decoded so far.
-std::string front_insertion_label() {
+std::string front_insertion_label(std::size_t max_bytes) {
   std::string best;
   for (std::uint32_t count = 1;; ++count) {
     CodePoints points;
     for (std::uint32_t k = 0; k < count; ++k) points.push_back(0x4E00 + count - 1 - k);
     std::string label = punycode_encode_label_fallback(codepoints_to_utf8(points));
-    if (label.size() > 1024) return best;
+    if (label.size() > max_bytes) return best;
     best = std::move(label);
   }
 }
 
+// Such labels of up to 1024 bytes filling size, the last one cut to what is
+// left, so that every length holds the same shape throughout.
+std::string front_insertion_host(std::size_t size) {
+  static const std::string label = front_insertion_label(1024);
+  std::string host = fill(label, "." + label, size);
+  if (host.size() + 16 <= size) host += "." + front_insertion_label(size - host.size() - 1);
+  return host;
+}
+
 void BM_HostFrontInsertionLabels(benchmark::State& state) {
-  const std::string label = front_insertion_label();
-  run_host(state, fill(label, "." + label, static_cast<std::size_t>(state.range(0))));
+  run_host(state, front_insertion_host(static_cast<std::size_t>(state.range(0))));
 }
 BENCHMARK(BM_HostFrontInsertionLabels)->Apply(over_lengths);
 
@@ -205,8 +213,7 @@ void BM_ServiceEncodeManyLabels(benchmark::State& state) {
 BENCHMARK(BM_ServiceEncodeManyLabels)->Apply(over_lengths);
 
 void BM_ServiceDecodeFrontInsertionLabels(benchmark::State& state) {
-  const std::string label = front_insertion_label();
-  const std::string encoded = fill(label, "." + label, static_cast<std::size_t>(state.range(0)));
+  const std::string encoded = front_insertion_host(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(kService.decode_domain(encoded));
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(encoded.size()));
 }

@@ -8,13 +8,11 @@ build=${1:-build}
 jobs=${2:-2}
 repetitions=${BENCH_REPETITIONS:-9}
 out="$build/bench"
+. bench/build.sh
 mkdir -p "$out"
 
 echo "== C++: host normalisation and Punycode against ICU and libidn2"
-cmake -S . -B "$out/cpp" -DCMAKE_BUILD_TYPE=Release -DRAVELIN_BENCHMARKS=ON > "$out/cmake.log" 2>&1 \
-  || { tail -40 "$out/cmake.log"; exit 1; }
-cmake --build "$out/cpp" -j "$jobs" --target bench_peers >> "$out/cmake.log" 2>&1 \
-  || { tail -40 "$out/cmake.log"; exit 1; }
+build_benchmark "$out" "$jobs" bench_peers || exit 1
 # Short repetitions in random order, so that a machine that slows down or
 # speeds up during the run moves every contender alike.
 "$out/cpp/bench_peers" --benchmark_repetitions="$repetitions" --benchmark_min_time=0.2 \

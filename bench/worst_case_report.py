@@ -1,15 +1,16 @@
 #!/usr/bin/env python3
-"""Reads bench_worst_case's CSV output and prints, for each family, the CPU
+"""Reads bench_worst_case's JSON output and prints, for each family, the CPU
 time at every length and its ratio to the length before, marking times above
 20 ms and ratios above 2.2. With repetitions, only each length's fastest
-repetition (the "_min" rows) is read, so that a moment when the machine ran
-something else does not pass for a step that grows too fast.
+repetition (the "min" aggregate) is read, so that a moment when the machine
+ran something else does not pass for a step that grows too fast.
 
-    build/bench/bench_worst_case --benchmark_format=csv --benchmark_repetitions=3 \
-        --benchmark_report_aggregates_only=true > worst.csv
-    python3 bench/worst_case_report.py worst.csv
+    build/bench/bench_worst_case --benchmark_format=json --benchmark_repetitions=5 \
+        --benchmark_enable_random_interleaving=true \
+        --benchmark_report_aggregates_only=true > worst.json
+    python3 bench/worst_case_report.py worst.json
 """
-import csv
+import json
 import sys
 
 LIMIT_MS = 20.0
@@ -19,18 +20,17 @@ UNIT_TO_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 
 def main(path):
     with open(path) as f:
-        lines = [line for line in f if not line.startswith("*")]
-    start = next(i for i, line in enumerate(lines) if line.startswith("name,"))
+        runs = json.load(f)["benchmarks"]
+    repeated = any(run.get("run_type") == "aggregate" for run in runs)
     rows = {}
-    for row in csv.DictReader(lines[start:]):
-        name = row["name"]
-        if name.endswith(("_mean", "_median", "_stddev", "_cv")):
+    for run in runs:
+        if repeated and run.get("aggregate_name") != "min":
             continue
-        family, size = name.removesuffix("_min").rsplit("/", 1)
-        ms = float(row["cpu_time"]) * UNIT_TO_MS[row["time_unit"]]
+        family, size = run["run_name"].rsplit("/", 1)
+        ms = float(run["cpu_time"]) * UNIT_TO_MS[run["time_unit"]]
         rows.setdefault(family, {})[int(size)] = ms
     worst_ms, worst_ratio, bad = 0.0, 0.0, 0
-    print(f"{'benchmark':34s} {'bytes':>8s} {'cpu ms':>9s} {'x prev':>7s}")
+    print(f"{'benchmark':38s} {'bytes':>8s} {'cpu ms':>9s} {'x prev':>7s}")
     for family, times in rows.items():
         before = None
         for size in sorted(times):
@@ -46,7 +46,7 @@ def main(path):
             worst_ms = max(worst_ms, ms)
             worst_ratio = max(worst_ratio, ratio or 0.0)
             shown = f"{ratio:7.2f}" if ratio is not None else " " * 7
-            print(f"{family:34s} {size:8d} {ms:9.2f} {shown}{flags}")
+            print(f"{family:38s} {size:8d} {ms:9.2f} {shown}{flags}")
     print(f"slowest {worst_ms:.2f} ms, largest ratio {worst_ratio:.2f}, {bad} marked")
     return 1 if bad else 0
 
