@@ -120,7 +120,9 @@ ParsedDomain validate_and_parse_domain(const std::string& domain, const LabelBac
                                        DomainTransform transform) {
   ParsedDomain parsed;
   if (!domain.empty()) {
-    parsed.labels.reserve(static_cast<std::size_t>(std::count(domain.begin(), domain.end(), '.')) + 1);
+    // One label more than there are dots, not counting a final one.
+    const auto dots = static_cast<std::size_t>(std::count(domain.begin(), domain.end(), '.'));
+    parsed.labels.reserve(dots + (domain.back() == '.' ? 0 : 1));
   }
   parsed.trailing_dot = for_each_domain_label(
       domain, backend, strict, verify_dns_length, transform,

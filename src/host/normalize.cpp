@@ -468,10 +468,11 @@ constexpr AsciiMapping ascii_mapping;
 
 // The pipeline of host_normalize_general, step for step, without its
 // intermediate strings and vectors: code points stay in stack buffers (a
-// long host's in scratch kept per thread), labels are spans of them, "xn--" labels are decoded and re-encoded on code points,
-// and the output labels are written straight into the result. Every rejection
-// gives the same failed result whichever step finds it, so the order in which
-// steps meet a failure does not matter.
+// long host's in scratch kept per thread), labels are spans of them, "xn--"
+// labels are decoded and re-encoded on code points, and the output labels
+// are written straight into the result. Every rejection gives the same
+// failed result whichever step finds it, so the order in which steps meet a
+// failure does not matter.
 template <class Tables>
 NormalizeResult host_normalize_direct(const char* text, std::size_t size,
                                       const NormalizeOptions& options) {

@@ -150,7 +150,7 @@ std::vector<std::string> pipeline_hosts() {
     // Now and then a host of thousands of code points, past the stack
     // buffers, so that the scratch kept between calls is filled by one host
     // and then read by the shorter hosts after it.
-    const std::size_t most = round % 1000 == 999 ? 3000 : round % 97 == 0 ? 60 : 8;
+    const std::size_t most = round % 1000 == 999 ? 3000 : (round % 97 == 0 ? 60 : 8);
     const std::size_t pieces = 1 + random() % most;
     for (std::size_t k = 0; k < pieces; ++k) {
       host += pipeline_pieces[random() % pipeline_pieces.size()];

@@ -361,10 +361,15 @@ TEST(Punycode, ScanAndSortedEncodersAgree) {
   // of values, which a counting sort orders; kinds 2 to 4 spread wider than
   // twice their number, which takes the radix sort: kind 3 with values past
   // 22 bits (a third pass; only these internal entry points can be handed
-  // them), kind 4 just past the limit between the two.
-  for (const int kind : {0, 1, 2, 3, 4}) {
+  // them), kind 4 just past the limit between the two. Kind 5 is long runs
+  // of one value, as marks repeated, some of them broken by ASCII.
+  for (const int kind : {0, 1, 2, 3, 4, 5}) {
     CodePoints points;
     for (std::size_t i = 0; i < 6000; ++i) {
+      if (kind == 5) {
+        points.push_back(i % 997 == 0 ? 'a' : 0x0300 + static_cast<std::uint32_t>(i / 400 % 3));
+        continue;
+      }
       std::uint32_t cp = gen.non_ascii();
       if (kind == 0) cp = 0x4E00 + static_cast<std::uint32_t>(gen.pick(0, 3));
       if (kind == 1) cp = 0x4E00 + static_cast<std::uint32_t>(gen.pick(0, 300));
