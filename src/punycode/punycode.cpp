@@ -691,7 +691,10 @@ std::size_t punycode_decode_points(const char* label, std::size_t size, std::uin
     }
     const auto slot = static_cast<std::size_t>(at);
     i = at;
-    std::memmove(output + slot + 1, output + slot, (count - slot) * sizeof *output);
+    // Appending, the common case, needs no call to move nothing.
+    if (slot != count) {
+      std::memmove(output + slot + 1, output + slot, (count - slot) * sizeof *output);
+    }
     output[slot] = n;
     ++count;
     ++i;
