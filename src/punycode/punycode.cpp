@@ -254,11 +254,11 @@ T* room(ScratchBlock<T>& block, std::size_t size) {
 }
 
 // The non-basic code points as value << 32 | position, ordered by value and
-// then by position: the order in which the encoder writes them. Long labels
-// take a stable counting sort over the values, or a radix sort on their bits
-// (two passes cover every scalar value) when they spread wider than their
-// number, so the order costs linear time where a comparison sort would
-// dominate the encoder. Returns the buffer holding the result; every entry
+// then by position: the order in which the encoder writes them. Values in a
+// narrow range take a stable counting sort over the range; values spread
+// wider take a comparison sort when few, else a radix sort on their bits
+// (two passes cover every scalar value), so the order costs linear time
+// where a comparison sort would dominate the encoder. Returns the buffer holding the result; every entry
 // is written before it is read.
 const std::uint64_t* ordered_by_value(const std::uint32_t* points, std::size_t size,
                                       std::size_t count, EncoderScratch& scratch) {
@@ -266,14 +266,6 @@ const std::uint64_t* ordered_by_value(const std::uint32_t* points, std::size_t s
     return static_cast<std::uint64_t>(points[pos]) << 32 | pos;
   };
   std::uint64_t* order = room(scratch.order, count);
-  if (count < kRadixSortMin) {
-    std::size_t j = 0;
-    for (std::size_t pos = 0; pos < size; ++pos) {
-      if (points[pos] >= kInitialN) order[j++] = key(pos);
-    }
-    std::sort(order, order + count);
-    return order;
-  }
   std::uint32_t min_value = std::numeric_limits<std::uint32_t>::max();
   std::uint32_t max_value = 0;
   for (std::size_t pos = 0; pos < size; ++pos) {
@@ -284,7 +276,7 @@ const std::uint64_t* ordered_by_value(const std::uint32_t* points, std::size_t s
   }
   // Values in a range at most twice as wide as their number, as in a long
   // label of one script or a run of marks: one counting pass over the range
-  // orders them, for less than the radix sort's two passes.
+  // orders them, for less than either sort below.
   const std::size_t range = std::size_t{max_value - min_value} + 1;
   if (range / 2 <= count) {
     std::uint32_t* slot = room(scratch.slots, range);
@@ -301,6 +293,14 @@ const std::uint64_t* ordered_by_value(const std::uint32_t* points, std::size_t s
     for (std::size_t pos = 0; pos < size; ++pos) {
       if (points[pos] >= kInitialN) order[slot[points[pos] - min_value]++] = key(pos);
     }
+    return order;
+  }
+  if (count < kRadixSortMin) {
+    std::size_t j = 0;
+    for (std::size_t pos = 0; pos < size; ++pos) {
+      if (points[pos] >= kInitialN) order[j++] = key(pos);
+    }
+    std::sort(order, order + count);
     return order;
   }
   // Otherwise least significant digit first. The first pass scatters
