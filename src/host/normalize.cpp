@@ -622,6 +622,15 @@ NormalizeResult host_normalize_direct(const char* text, std::size_t size,
         }
       }
     }
+    // Appends the label's Punycode form; false when it has none.
+    const auto encode = [&out, points, &label]() {
+      try {
+        punycode_encode_points(points, label.size, out);
+        return true;
+      } catch (const RavelinError&) {
+        return false;
+      }
+    };
     if (label.was_ace) {
       // Only the exact Punycode form of its own decoded text is accepted; an
       // ASCII-only text would encode to itself, without the prefix.
@@ -630,24 +639,15 @@ NormalizeResult host_normalize_direct(const char* text, std::size_t size,
       if (ace_is_encoder_output(own, label.text_size)) {
         for (std::size_t i = 0; i < label.text_size; ++i) out.push_back(static_cast<char>(own[i]));
       } else {
-        try {
-          punycode_encode_points(points, label.size, out);
-        } catch (const RavelinError&) {
-          return failed();
-        }
-        if (out.size() - label_start != label.text_size) return failed();
+        if (!encode() || out.size() - label_start != label.text_size) return failed();
         for (std::size_t i = 0; i < label.text_size; ++i) {
           if (static_cast<unsigned char>(out[label_start + i]) != own[i]) return failed();
         }
       }
     } else if (ascii) {
       for (std::size_t i = 0; i < label.size; ++i) out.push_back(static_cast<char>(points[i]));
-    } else {
-      try {
-        punycode_encode_points(points, label.size, out);
-      } catch (const RavelinError&) {
-        return failed();
-      }
+    } else if (!encode()) {
+      return failed();
     }
     if (options.verify_dns_length && out.size() - label_start > max_label_bytes) {
       return failed();
