@@ -658,15 +658,13 @@ NormalizeResult host_normalize_direct(const char* text, std::size_t size,
   return result;
 }
 
-template NormalizeResult host_normalize_direct<u16::Tables>(const char* text, std::size_t size,
-                                                            const NormalizeOptions& options);
-template NormalizeResult host_normalize_direct<u17::Tables>(const char* text, std::size_t size,
-                                                            const NormalizeOptions& options);
-
-template NormalizeResult host_normalize_general<u16::Tables>(const std::string& host,
-                                                             const NormalizeOptions& options);
-template NormalizeResult host_normalize_general<u17::Tables>(const std::string& host,
-                                                             const NormalizeOptions& options);
+#define RAVELIN_HOST_DETAIL_INSTANTIATE(NS, ID, TEXT)                                        \
+  template NormalizeResult host_normalize_direct<NS::Tables>(const char* text, std::size_t size, \
+                                                             const NormalizeOptions& options);  \
+  template NormalizeResult host_normalize_general<NS::Tables>(const std::string& host,          \
+                                                              const NormalizeOptions& options);
+RAVELIN_UNICODE_VERSIONS(RAVELIN_HOST_DETAIL_INSTANTIATE)
+#undef RAVELIN_HOST_DETAIL_INSTANTIATE
 
 }  // namespace host_detail
 
@@ -687,19 +685,16 @@ NormalizeResult host_normalize_with_tables(const std::string& host,
   return host_detail::host_normalize_direct<Tables>(host.data(), host.size(), options);
 }
 
-template NormalizeResult host_normalize_with_tables<u16::Tables>(
-    const std::string& host, const NormalizeOptions& options);
-template NormalizeResult host_normalize_with_tables<u17::Tables>(
-    const std::string& host, const NormalizeOptions& options);
+#define RAVELIN_HOST_INSTANTIATE(NS, ID, TEXT)                \
+  template NormalizeResult host_normalize_with_tables<NS::Tables>( \
+      const std::string& host, const NormalizeOptions& options);
+RAVELIN_UNICODE_VERSIONS(RAVELIN_HOST_INSTANTIATE)
+#undef RAVELIN_HOST_INSTANTIATE
 
 NormalizeResult host_normalize_one(const std::string& host, const NormalizeOptions& options) {
-  switch (options.version) {
-    case UnicodeVersion::v16_0_0:
-      return host_normalize_with_tables<u16::Tables>(host, options);
-    case UnicodeVersion::v17_0_0:
-      return host_normalize_with_tables<u17::Tables>(host, options);
-  }
-  return failed();
+  return with_unicode_tables(options.version, failed(), [&](auto tables) {
+    return host_normalize_with_tables<decltype(tables)>(host, options);
+  });
 }
 
 }  // namespace ravelin

@@ -44,15 +44,16 @@ struct PreparedLabel {
 // Dispatches on options.version; an unknown version fails every host.
 NormalizeResult host_normalize_one(const std::string& host, const NormalizeOptions& options);
 
-// The whole pipeline for one version's tables (u16::Tables or u17::Tables).
+// The whole pipeline for one version's tables (u16::Tables, ...).
 template <class Tables>
 NormalizeResult host_normalize_with_tables(const std::string& host,
                                            const NormalizeOptions& options);
 
-extern template NormalizeResult host_normalize_with_tables<u16::Tables>(
-    const std::string& host, const NormalizeOptions& options);
-extern template NormalizeResult host_normalize_with_tables<u17::Tables>(
-    const std::string& host, const NormalizeOptions& options);
+#define RAVELIN_HOST_EXTERN(NS, ID, TEXT)                             \
+  extern template NormalizeResult host_normalize_with_tables<NS::Tables>( \
+      const std::string& host, const NormalizeOptions& options);
+RAVELIN_UNICODE_VERSIONS(RAVELIN_HOST_EXTERN)
+#undef RAVELIN_HOST_EXTERN
 
 // Fills out from one piece of the normalised host (an "xn--" piece is decoded);
 // false fails the host. The piece is taken by value so that a plain label
@@ -89,10 +90,11 @@ bool ascii_fast_path(const std::string& host, const NormalizeOptions& options,
 template <class Tables>
 NormalizeResult host_normalize_general(const std::string& host, const NormalizeOptions& options);
 
-extern template NormalizeResult host_normalize_general<u16::Tables>(
-    const std::string& host, const NormalizeOptions& options);
-extern template NormalizeResult host_normalize_general<u17::Tables>(
-    const std::string& host, const NormalizeOptions& options);
+#define RAVELIN_HOST_GENERAL_EXTERN(NS, ID, TEXT)                  \
+  extern template NormalizeResult host_normalize_general<NS::Tables>( \
+      const std::string& host, const NormalizeOptions& options);
+RAVELIN_UNICODE_VERSIONS(RAVELIN_HOST_GENERAL_EXTERN)
+#undef RAVELIN_HOST_GENERAL_EXTERN
 
 // The same pipeline on the caller's bytes with no allocation beyond the
 // result for hosts of ordinary length: what host_normalize_with_tables runs
@@ -101,10 +103,11 @@ template <class Tables>
 NormalizeResult host_normalize_direct(const char* text, std::size_t size,
                                       const NormalizeOptions& options);
 
-extern template NormalizeResult host_normalize_direct<u16::Tables>(
-    const char* text, std::size_t size, const NormalizeOptions& options);
-extern template NormalizeResult host_normalize_direct<u17::Tables>(
-    const char* text, std::size_t size, const NormalizeOptions& options);
+#define RAVELIN_HOST_DIRECT_EXTERN(NS, ID, TEXT)                  \
+  extern template NormalizeResult host_normalize_direct<NS::Tables>( \
+      const char* text, std::size_t size, const NormalizeOptions& options);
+RAVELIN_UNICODE_VERSIONS(RAVELIN_HOST_DIRECT_EXTERN)
+#undef RAVELIN_HOST_DIRECT_EXTERN
 
 }  // namespace host_detail
 

@@ -104,11 +104,11 @@ CodePoints nfc(const CodePoints& input) {
   return out;
 }
 
-template CodePoints nfc<u16::Tables>(const CodePoints& input);
-template CodePoints nfc<u17::Tables>(const CodePoints& input);
-template void nfc_into<u16::Tables>(const std::uint32_t* input, std::size_t size, CodePoints& out,
-                                    std::vector<std::uint32_t>& scratch);
-template void nfc_into<u17::Tables>(const std::uint32_t* input, std::size_t size, CodePoints& out,
-                                    std::vector<std::uint32_t>& scratch);
+#define RAVELIN_NFC_INSTANTIATE(NS, ID, TEXT)                                               \
+  template CodePoints nfc<NS::Tables>(const CodePoints& input);                            \
+  template void nfc_into<NS::Tables>(const std::uint32_t* input, std::size_t size,         \
+                                     CodePoints& out, std::vector<std::uint32_t>& scratch);
+RAVELIN_UNICODE_VERSIONS(RAVELIN_NFC_INSTANTIATE)
+#undef RAVELIN_NFC_INSTANTIATE
 
 }  // namespace ravelin

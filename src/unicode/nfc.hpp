@@ -1,6 +1,6 @@
 // NFC, the canonical composition form, under one Unicode version's tables.
 //
-// nfc<Tables> is written once and compiled for u16::Tables and u17::Tables.
+// nfc<Tables> is written once and compiled for every version's Tables.
 // Text already in NFC, the usual case for host names, is confirmed by a quick
 // check in one pass and copied; anything else is decomposed in full, put into
 // canonical order and recomposed. Every input is accepted: code points that
@@ -51,12 +51,12 @@ bool nfc_quick_yes(const std::uint32_t* points, std::size_t size) noexcept {
   return true;
 }
 
-extern template CodePoints nfc<u16::Tables>(const CodePoints& input);
-extern template CodePoints nfc<u17::Tables>(const CodePoints& input);
-extern template void nfc_into<u16::Tables>(const std::uint32_t* input, std::size_t size,
-                                           CodePoints& out, std::vector<std::uint32_t>& scratch);
-extern template void nfc_into<u17::Tables>(const std::uint32_t* input, std::size_t size,
-                                           CodePoints& out, std::vector<std::uint32_t>& scratch);
+#define RAVELIN_NFC_EXTERN(NS, ID, TEXT)                                                      \
+  extern template CodePoints nfc<NS::Tables>(const CodePoints& input);                       \
+  extern template void nfc_into<NS::Tables>(const std::uint32_t* input, std::size_t size,    \
+                                            CodePoints& out, std::vector<std::uint32_t>& scratch);
+RAVELIN_UNICODE_VERSIONS(RAVELIN_NFC_EXTERN)
+#undef RAVELIN_NFC_EXTERN
 
 // The Hangul syllable that first and second compose to arithmetically (a
 // leading consonant with a vowel, or an LV syllable with a trailing

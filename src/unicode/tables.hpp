@@ -1,6 +1,6 @@
 // Per-version Unicode character data.
 //
-// Each built-in Unicode version has a namespace (u16, u17) with the same eight
+// Each built-in Unicode version has a namespace (u16, u17, ...) with the same eight
 // lookups over constant tables that tools/unicode_tables generates from the
 // published data files, and a stateless bundle `Tables` naming them, so that
 // NFC and host normalisation are written once as templates over Tables.
@@ -44,8 +44,8 @@ enum class JoiningType : std::uint8_t {
 
 // The tables' extern declarations and the lookups' inline bodies, which need
 // the enumerations above.
-#include "unicode/generated/unicode_16_0_0.hpp"
-#include "unicode/generated/unicode_17_0_0.hpp"
+#include "unicode/generated/version_tables.hpp"
+#include "unicode/versions.hpp"
 
 namespace ravelin {
 
@@ -96,9 +96,28 @@ namespace ravelin {
   };                                                                                  \
   }
 
-RAVELIN_UNICODE_TABLES_NAMESPACE(u16)
-RAVELIN_UNICODE_TABLES_NAMESPACE(u17)
-
+#define RAVELIN_DECLARE_TABLES(NS, ID, TEXT) RAVELIN_UNICODE_TABLES_NAMESPACE(NS)
+RAVELIN_UNICODE_VERSIONS(RAVELIN_DECLARE_TABLES)
+#undef RAVELIN_DECLARE_TABLES
 #undef RAVELIN_UNICODE_TABLES_NAMESPACE
+
+// Calls visit with the Tables of version (a value of type u16::Tables, ...)
+// and returns what it returns; otherwise for a value outside the registry.
+// This is the one switch over versions: code written as a template over
+// Tables reaches every built-in version through it. Templates over Tables are
+// instantiated, and declared extern, by expanding RAVELIN_UNICODE_VERSIONS
+// with a macro that names ns::Tables.
+template <class Result, class Visitor>
+Result with_unicode_tables(UnicodeVersion version, Result otherwise, Visitor&& visit) {
+  switch (version) {
+#define RAVELIN_VISIT_TABLES(NS, ID, TEXT) \
+  case UnicodeVersion::ID:                 \
+    return visit(NS::Tables{});
+    RAVELIN_UNICODE_VERSIONS(RAVELIN_VISIT_TABLES)
+#undef RAVELIN_VISIT_TABLES
+  }
+  return otherwise;
+}
+
 
 }  // namespace ravelin

@@ -1,18 +1,24 @@
 // The registry of built-in Unicode versions.
 //
-// Versions are listed to R in registry order (16.0.0, then 17.0.0); the newest
-// is the default. Version texts are matched exactly: no trimming, no short
-// forms, no aliases, so that a caller always knows which data answered.
+// The list itself is generated (unicode/generated/version_list.hpp) from the
+// table generator's list, so a new version needs no edit here. Versions are
+// listed to R oldest first; the newest is the default. Version texts are
+// matched exactly: no trimming, no short forms, no aliases, so that a caller
+// always knows which data answered.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "unicode/generated/version_list.hpp"
+
 namespace ravelin {
 
-enum class UnicodeVersion : std::int32_t { v16_0_0 = 0, v17_0_0 = 1 };
+#define RAVELIN_VERSION_ENUMERATOR(NS, ID, TEXT) ID,
+enum class UnicodeVersion : std::int32_t { RAVELIN_UNICODE_VERSIONS(RAVELIN_VERSION_ENUMERATOR) };
+#undef RAVELIN_VERSION_ENUMERATOR
 
-constexpr UnicodeVersion default_unicode_version = UnicodeVersion::v17_0_0;
+constexpr UnicodeVersion default_unicode_version = UnicodeVersion::RAVELIN_DEFAULT_UNICODE_VERSION;
 
 std::size_t unicode_version_count() noexcept;
 // index must be below unicode_version_count(); it is not checked.

@@ -1,0 +1,20 @@
+// ASCII character classes, as explicit ranges: the process locale must never
+// make a Latin-1 byte a letter. The one definition for the bindings, the
+// domain code, the codec and host normalisation alike.
+#pragma once
+
+namespace ravelin {
+
+constexpr bool is_ascii_lower(unsigned char c) noexcept { return c >= 'a' && c <= 'z'; }
+constexpr bool is_ascii_upper(unsigned char c) noexcept { return c >= 'A' && c <= 'Z'; }
+constexpr bool is_ascii_letter(unsigned char c) noexcept {
+  return is_ascii_lower(c) || is_ascii_upper(c);
+}
+constexpr bool is_ascii_digit(unsigned char c) noexcept { return c >= '0' && c <= '9'; }
+constexpr bool is_ascii_alnum(unsigned char c) noexcept {
+  return is_ascii_letter(c) || is_ascii_digit(c);
+}
+// Letter, digit or hyphen: what a DNS host label is made of.
+constexpr bool is_ascii_ldh(unsigned char c) noexcept { return is_ascii_alnum(c) || c == '-'; }
+
+}  // namespace ravelin
