@@ -2,25 +2,39 @@
 //
 // A long input needs buffers of several MiB. Where the allocator hands large
 // freed blocks back to the kernel (glibc does once they pass its trim
-// threshold), every call pays for fresh pages again, and on a virtual machine
-// a page fault can cost 12 us per 4 KiB, several times the work done on the
-// page: a 1 MiB host spent most of its time faulting. So a routine leases its
-// scratch: the same buffers serve every call on the thread, and after a call
-// they are freed only when they hold more than kept_scratch_bytes, which
-// covers inputs up to a few MiB. Short inputs never reach these buffers.
+// threshold), every call would pay for fresh pages again, and a page fault
+// can cost more than the work done on the page. So a routine leases its
+// scratch: the same buffers serve every call on the thread. After a call a
+// routine's scratch is freed whole when it holds more than that routine's
+// share of kept_scratch_total, so that a thread never keeps more than
+// kept_scratch_total between calls, whatever its last input was. Short
+// inputs never reach these buffers.
 #pragma once
 
 #include <cstddef>
 #include <memory>
+#include <new>
 
 namespace ravelin {
 
-constexpr std::size_t kept_scratch_bytes = std::size_t{32} << 20;
+constexpr std::size_t kept_scratch_total = std::size_t{8} << 20;
 
-// Scratch must be default-constructible and move-assignable and give
-// bytes_held(). A lease taken while the thread's scratch is already leased
-// (a routine that calls another one sharing its Scratch type) gets scratch of
-// its own, so no two users ever share buffers.
+// Each scratch type's share, named here so that the shares are seen to add up.
+namespace scratch_share {
+constexpr std::size_t host_normalize = std::size_t{4} << 20;
+constexpr std::size_t punycode_encoder = std::size_t{2} << 20;
+constexpr std::size_t domain_service = std::size_t{2} << 20;
+}  // namespace scratch_share
+static_assert(scratch_share::host_normalize + scratch_share::punycode_encoder +
+                      scratch_share::domain_service <=
+                  kept_scratch_total,
+              "the shares of kept scratch exceed the total");
+
+// Scratch must be default-constructible, give bytes_held(), and name its share
+// as `static constexpr std::size_t kept_bytes`. A lease taken while the
+// thread's scratch is already leased (a routine that calls another one sharing
+// its Scratch type) gets scratch of its own, so no two users ever share
+// buffers.
 template <class Scratch>
 class ScratchLease {
  public:
@@ -33,7 +47,12 @@ class ScratchLease {
   }
   ~ScratchLease() {
     scratch_->leased = false;
-    if (!own_ && scratch_->bytes_held() > kept_scratch_bytes) *scratch_ = Scratch();
+    if (!own_ && scratch_->bytes_held() > Scratch::kept_bytes) {
+      // Destroyed and made anew rather than assigned: assigning an empty
+      // std::string keeps the target's buffer.
+      scratch_->~Scratch();
+      ::new (static_cast<void*>(scratch_)) Scratch();
+    }
   }
   ScratchLease(const ScratchLease&) = delete;
   ScratchLease& operator=(const ScratchLease&) = delete;

@@ -24,6 +24,7 @@ const std::string& chosen_text(const LabelInfo& info, DomainTransform transform)
 struct ServiceScratch {
   std::string text;
   bool leased = false;
+  static constexpr std::size_t kept_bytes = scratch_share::domain_service;
 
   std::size_t bytes_held() const noexcept { return text.capacity(); }
 };

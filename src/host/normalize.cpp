@@ -391,6 +391,7 @@ struct HostScratch {
   CodePoints composed;
   std::vector<std::uint32_t> order;
   bool leased = false;
+  static constexpr std::size_t kept_bytes = scratch_share::host_normalize;
 
   std::size_t bytes_held() const noexcept {
     return mapped.bytes_held() + labels.bytes_held() + decoded.bytes_held() +

@@ -236,6 +236,7 @@ struct EncoderScratch {
   ScratchBlock<std::uint32_t> slots;
   ScratchBlock<std::uint64_t> written;
   bool leased = false;
+  static constexpr std::size_t kept_bytes = scratch_share::punycode_encoder;
 
   std::size_t bytes_held() const noexcept {
     return order.bytes_held() + spare.bytes_held() + slots.bytes_held() + written.bytes_held();

@@ -180,8 +180,10 @@ TEST(Utf8, HasNonAscii) {
 
 struct TestScratch {
   ScratchBlock<char> block;
+  std::string text;  // a string keeps its buffer when an empty one is assigned
   bool leased = false;
-  std::size_t bytes_held() const noexcept { return block.bytes_held(); }
+  static constexpr std::size_t kept_bytes = 1 << 16;
+  std::size_t bytes_held() const noexcept { return block.bytes_held() + text.capacity(); }
 };
 
 void give(TestScratch& scratch, std::size_t bytes) {
@@ -200,16 +202,22 @@ TEST(Scratch, KeptBetweenCallsUpToTheLimitAndNeverShared) {
     const ScratchLease<TestScratch> inner;
     EXPECT_NE(&*inner, &*outer);
     EXPECT_EQ(inner->block.capacity, 0u);
-    give(*inner, kept_scratch_bytes + 1);  // its own, freed with it
+    give(*inner, TestScratch::kept_bytes + 1);  // its own, freed with it
   }
   {
     const ScratchLease<TestScratch> again;
     EXPECT_EQ(again->block.data.get(), kept);
-    give(*again, kept_scratch_bytes + 1);
+    give(*again, TestScratch::kept_bytes + 1);
   }
-  const ScratchLease<TestScratch> after;
-  EXPECT_EQ(after->block.capacity, 0u);
-  EXPECT_FALSE(after->block.data);
+  {
+    const ScratchLease<TestScratch> after;
+    EXPECT_EQ(after->block.capacity, 0u);
+    EXPECT_FALSE(after->block.data);
+    after->text.assign(TestScratch::kept_bytes + 1, 'a');
+    after->text.clear();
+  }
+  const ScratchLease<TestScratch> last;
+  EXPECT_LT(last->text.capacity(), 64u);
 }
 
 TEST(UnicodeVersions, Registry) {
