@@ -6,42 +6,25 @@ namespace ravelin {
 namespace {
 
 struct CodeText {
+  ErrorCode code;
   const char* name;
   const char* message;
 };
 
-constexpr CodeText code_texts[] = {
-    {"invalid_punycode_digit", "Invalid punycode digit"},
-    {"invalid_utf8_sequence", "Invalid UTF-8 sequence"},
-    {"truncated_utf8_sequence", "Truncated UTF-8 sequence"},
-    {"invalid_utf8_continuation", "Invalid UTF-8 continuation byte"},
-    {"overlong_utf8_sequence", "Overlong UTF-8 sequence"},
-    {"invalid_utf8_code_point", "Invalid UTF-8 code point"},
-    {"invalid_unicode_code_point", "Invalid Unicode code point"},
-    {"empty_domain_label", "Domain label cannot be empty"},
-    {"invalid_punycode_label", "Invalid punycode label"},
-    {"punycode_overflow", "Punycode overflow"},
-    {"invalid_basic_code_point", "Invalid basic code point in punycode"},
-    {"truncated_punycode_input", "Truncated punycode input"},
-    {"decoded_code_point_out_of_range", "Decoded code point out of range"},
-    {"domain_empty", "Domain name cannot be empty"},
-    {"domain_too_long", "Domain name too long (max 253 characters)"},
-    {"domain_empty_label", "Domain contains empty label"},
-    {"domain_label_too_long", "Domain label too long (max 63 characters)"},
-    {"domain_label_hyphen", "Domain label cannot start or end with hyphen"},
-    {"ascii_domain_characters",
-     "ASCII domain labels may contain only letters, numbers and hyphens"},
-    {"looks_like_url",
-     "input looks like a URL, not a domain label; extract the host first "
-     "(e.g. siteparts::get_host())"},
-    {"encoded_label_too_long", "Encoded punycode label exceeds 63 characters"},
-    {"label_length_limit", "Domain label exceeds maximum supported length"},
-    {"backend_failure", "Backend failure"},
-};
+#define RAVELIN_ERROR_TEXT(NAME, VALUE, MESSAGE) {ErrorCode::NAME, #NAME, MESSAGE},
+constexpr CodeText code_texts[] = {RAVELIN_ERROR_CODES(RAVELIN_ERROR_TEXT)};
+#undef RAVELIN_ERROR_TEXT
 
 constexpr std::size_t code_count = sizeof(code_texts) / sizeof(code_texts[0]);
-static_assert(code_count == static_cast<std::size_t>(ErrorCode::backend_failure) + 1,
-              "every ErrorCode needs a name and a message");
+
+// The table is indexed by code, so the values must run 0, 1, 2, ... in order.
+constexpr bool numbered_in_order() {
+  for (std::size_t i = 0; i < code_count; ++i) {
+    if (static_cast<std::size_t>(code_texts[i].code) != i) return false;
+  }
+  return true;
+}
+static_assert(numbered_in_order(), "error codes must be numbered 0, 1, 2, ... in list order");
 
 // Taken as unsigned so that negative values fall outside the table too.
 bool in_range(ErrorCode code) noexcept {
