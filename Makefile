@@ -43,9 +43,10 @@ worst-case:
 	@bash tools/dev/install_deps.sh bench
 	@bash bench/worst_case.sh "$(BUILD)" "$(JOBS)"
 
-# Regenerates the committed Unicode table units from the published data files.
+# Regenerates the committed Unicode table units, the version list and the
+# Makevars object list from the published data files.
 tables:
-	python3 tools/unicode_tables/generate.py --data "$(UNICODE_DATA)" --out src/unicode/generated
+	python3 tools/unicode_tables/generate.py --data "$(UNICODE_DATA)" --out src/unicode/generated --makevars src/Makevars
 
 # Regenerates the Rcpp registration code and the roxygen2 documentation.
 docs:

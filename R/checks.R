@@ -37,6 +37,17 @@ check_string <- function(x, arg) {
   x
 }
 
+check_unicode_version <- function(x, arg) {
+  check_string(x, arg)
+  supported <- unicode_versions_cpp()$version
+  if (!x %in% supported) {
+    stop(sprintf("`%s` must be one of %s, not \"%s\".", arg,
+                 paste0("\"", supported, "\"", collapse = ", "), x),
+         call. = FALSE)
+  }
+  x
+}
+
 describe_type <- function(x) {
   if (is.null(x)) "NULL" else sprintf("an object of class \"%s\"", class(x)[1L])
 }

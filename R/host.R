@@ -62,7 +62,7 @@ host_normalize <- function(hosts,
                            use_std3_ascii_rules = FALSE,
                            verify_dns_length = FALSE) {
   hosts <- as_utf8_text(hosts, "hosts", in_routine = TRUE)
-  check_string(unicode_version, "unicode_version")
+  check_unicode_version(unicode_version, "unicode_version")
   check_flag(check_hyphens, "check_hyphens")
   check_flag(use_std3_ascii_rules, "use_std3_ascii_rules")
   check_flag(verify_dns_length, "verify_dns_length")

@@ -66,6 +66,7 @@ namespace ravelin {
   BidiClass bidi_class(std::uint32_t cp) noexcept;                                    \
   JoiningType joining_type(std::uint32_t cp) noexcept;                                \
   struct Tables {                                                                     \
+    static const char* version() noexcept { return UNICODE_VERSION; }                 \
     static std::uint8_t combining_class(std::uint32_t cp) noexcept {                  \
       return inline_lookups::combining_class(cp);                                     \
     }                                                                                 \

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "core/errors.hpp"
 #include "core/scratch.hpp"
@@ -220,23 +225,71 @@ TEST(Scratch, KeptBetweenCallsUpToTheLimitAndNeverShared) {
   EXPECT_LT(last->text.capacity(), 64u);
 }
 
-TEST(UnicodeVersions, Registry) {
-  ASSERT_EQ(unicode_version_count(), 2u);
-  EXPECT_EQ(unicode_version_at(0), UnicodeVersion::v16_0_0);
-  EXPECT_EQ(unicode_version_at(1), UnicodeVersion::v17_0_0);
-  EXPECT_STREQ(unicode_version_string(UnicodeVersion::v16_0_0), "16.0.0");
-  EXPECT_STREQ(unicode_version_string(UnicodeVersion::v17_0_0), "17.0.0");
-  EXPECT_STREQ(unicode_version_string(static_cast<UnicodeVersion>(2)), "");
-  EXPECT_STREQ(table_reported_version(UnicodeVersion::v16_0_0), "16.0.0");
-  EXPECT_STREQ(table_reported_version(UnicodeVersion::v17_0_0), "17.0.0");
-  EXPECT_STREQ(table_reported_version(static_cast<UnicodeVersion>(-1)), "");
-  EXPECT_EQ(default_unicode_version, UnicodeVersion::v17_0_0);
+namespace {
 
-  for (std::size_t i = 0; i < unicode_version_count(); ++i) {
-    UnicodeVersion v = UnicodeVersion::v16_0_0;
-    ASSERT_TRUE(unicode_version_from_string(unicode_version_string(unicode_version_at(i)), v));
-    EXPECT_EQ(v, unicode_version_at(i));
+std::string read_file(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// The versions as the table generator lists them: its one list.
+std::vector<std::string> generator_versions() {
+  const std::string script =
+      read_file(std::string(RAVELIN_SOURCE_DIR) + "/tools/unicode_tables/generate.py");
+  const std::size_t start = script.find("\nVERSIONS = (");
+  const std::size_t end = script.find("\n)", start);
+  const std::string list = script.substr(start, end - start);
+  const std::regex entry("\\(\"([0-9]+\\.[0-9]+\\.[0-9]+)\", \"u[0-9_]+\"\\)");
+  std::vector<std::string> versions;
+  for (auto it = std::sregex_iterator(list.begin(), list.end(), entry);
+       it != std::sregex_iterator(); ++it) {
+    versions.push_back((*it)[1]);
   }
+  return versions;
+}
+
+}  // namespace
+
+// Adding a version is one line in the generator: the generated list, the
+// registry R sees, the tables' own version, the committed units and the
+// Makevars object list must all follow it.
+TEST(UnicodeVersions, GeneratorRegistryTablesAndBuildAgree) {
+  const std::vector<std::string> listed = generator_versions();
+  ASSERT_FALSE(listed.empty()) << "no VERSIONS list found in generate.py";
+  std::vector<std::string> expanded;
+#define RAVELIN_TEST_VERSION(NS, ID, TEXT) expanded.push_back(TEXT);
+  RAVELIN_UNICODE_VERSIONS(RAVELIN_TEST_VERSION)
+#undef RAVELIN_TEST_VERSION
+  EXPECT_EQ(expanded, listed) << "src/unicode/generated is stale: run make tables";
+
+  const std::string makevars = read_file(std::string(RAVELIN_SOURCE_DIR) + "/src/Makevars");
+  ASSERT_EQ(unicode_version_count(), listed.size());
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    const UnicodeVersion version = unicode_version_at(i);
+    EXPECT_EQ(static_cast<std::size_t>(version), i);
+    EXPECT_EQ(unicode_version_string(version), listed[i]);
+    EXPECT_EQ(table_reported_version(version), listed[i]);
+    UnicodeVersion parsed = unicode_version_at(0);
+    ASSERT_TRUE(unicode_version_from_string(listed[i].c_str(), parsed)) << listed[i];
+    EXPECT_EQ(parsed, version);
+    std::string unit = "unicode_" + listed[i];
+    std::replace(unit.begin(), unit.end(), '.', '_');
+    EXPECT_TRUE(std::ifstream(std::string(RAVELIN_SOURCE_DIR) + "/src/unicode/generated/" +
+                              unit + ".cpp")
+                    .good())
+        << unit;
+    EXPECT_NE(makevars.find("unicode/generated/" + unit + ".o"), std::string::npos) << unit;
+  }
+  EXPECT_EQ(default_unicode_version, unicode_version_at(listed.size() - 1));
+  const auto outside = static_cast<UnicodeVersion>(listed.size());
+  EXPECT_STREQ(unicode_version_string(outside), "");
+  EXPECT_STREQ(table_reported_version(outside), "");
+  EXPECT_STREQ(table_reported_version(static_cast<UnicodeVersion>(-1)), "");
+}
+
+TEST(UnicodeVersions, OnlyExactTextsAreVersions) {
   for (const char* text : {"16.0", "17", "17.0.0 ", " 17.0.0", "v17.0.0", "", "NA"}) {
     auto v = static_cast<UnicodeVersion>(7);
     EXPECT_FALSE(unicode_version_from_string(text, v)) << text;

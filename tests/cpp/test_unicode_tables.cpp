@@ -54,10 +54,23 @@ std::pair<IdnaStatus, Seq> idna_of(std::uint32_t cp) {
 // ---------------------------------------------------------------------------
 // Examples that hold under both versions.
 
+// Every built-in version's Tables, from the one version list, named by version.
+template <class First, class... Rest>
+using AfterFirst = ::testing::Types<Rest...>;
+#define RAVELIN_TEST_TABLES(NS, ID, TEXT) , NS::Tables
+using EveryVersion = AfterFirst<void RAVELIN_UNICODE_VERSIONS(RAVELIN_TEST_TABLES)>;
+#undef RAVELIN_TEST_TABLES
+
+struct VersionName {
+  template <class T>
+  static std::string GetName(int) {
+    return T::version();
+  }
+};
+
 template <class T>
 class TablesExamples : public ::testing::Test {};
-using BothVersions = ::testing::Types<u16::Tables, u17::Tables>;
-TYPED_TEST_SUITE(TablesExamples, BothVersions);
+TYPED_TEST_SUITE(TablesExamples, EveryVersion, VersionName);
 
 TYPED_TEST(TablesExamples, CombiningClassAndMarks) {
   using T = TypeParam;
@@ -490,8 +503,12 @@ void check_every_code_point(const char* version) {
   }
 }
 
-TEST(TablesAgainstData, Unicode16EveryCodePoint) { check_every_code_point<u16::Tables>("16.0.0"); }
+template <class T>
+class TablesAgainstData : public ::testing::Test {};
+TYPED_TEST_SUITE(TablesAgainstData, EveryVersion, VersionName);
 
-TEST(TablesAgainstData, Unicode17EveryCodePoint) { check_every_code_point<u17::Tables>("17.0.0"); }
+TYPED_TEST(TablesAgainstData, EveryCodePoint) {
+  check_every_code_point<TypeParam>(TypeParam::version());
+}
 
 }  // namespace

@@ -36,9 +36,15 @@ test_that("the flags change exactly the hosts they name", {
 test_that("the Unicode version is chosen per call", {
   expect_identical(host_normalize("\u0c5c.example", unicode_version = "16.0.0"), NA_character_)
   expect_false(is.na(host_normalize("\u0c5c.example", unicode_version = "17.0.0")))
-  expect_error(host_normalize("a", unicode_version = "17"), "Unsupported Unicode version: 17",
-               fixed = TRUE, class = "Rcpp::exception")
-  expect_error(host_normalize(character(0), unicode_version = "18.0.0"), "Unsupported Unicode version")
+  supported <- paste0("\"", unicode_versions()$version, "\"", collapse = ", ")
+  for (version in c("17", "18.0.0", " 17.0.0")) {
+    e <- tryCatch(host_normalize(character(0), unicode_version = version), error = identity)
+    expect_identical(
+      conditionMessage(e),
+      sprintf("`unicode_version` must be one of %s, not \"%s\".", supported, version)
+    )
+    expect_null(conditionCall(e))
+  }
 })
 
 test_that("names, NA and encodings are kept", {

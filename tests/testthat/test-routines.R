@@ -23,6 +23,9 @@ test_that("character arguments convert as Rcpp converts them", {
   expect_identical(conditionMessage(e), "Not compatible with STRSXP: [type=NULL].")
   e <- condition_of(routine("host_normalize_cpp", "a", c("16.0.0", "17.0.0"), FALSE, FALSE, FALSE))
   expect_match(conditionMessage(e), "Expecting a single string value", fixed = TRUE)
+  e <- condition_of(routine("host_normalize_cpp", "a", "17", FALSE, FALSE, FALSE))
+  expect_identical(class(e)[1], "Rcpp::exception")
+  expect_identical(conditionMessage(e), "Unsupported Unicode version: 17")
 })
 
 test_that("strict failures are Rcpp exceptions with the library's message", {

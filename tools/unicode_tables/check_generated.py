@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Regenerates every generated file (each version's unit and header) into a
-temporary folder and compares them byte for byte with the committed ones, so
-that the committed files always follow from the generator and the data files.
+"""Regenerates every generated file (each version's unit and header, the
+version list, and the object list of src/Makevars) into a temporary folder and
+compares them byte for byte with the committed ones, so that the committed
+files always follow from the generator and the data files.
 
 Usage: check_generated.py DATA_DIR
 Exits 0 when they match, 1 when they differ, and 77 (reported as skipped by
@@ -10,6 +11,7 @@ CTest) when the data folder is absent.
 
 import filecmp
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -17,6 +19,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 COMMITTED = os.path.join(ROOT, "src", "unicode", "generated")
+MAKEVARS = os.path.join(ROOT, "src", "Makevars")
 SKIP = 77
 # What the generator writes; anything else in the folder (objects of an
 # in-place R build) is not compared.
@@ -28,9 +31,17 @@ def main():
     if not os.path.isdir(data):
         print(f"skipped: Unicode data folder {data} is absent")
         return SKIP
-    with tempfile.TemporaryDirectory() as out:
+    with tempfile.TemporaryDirectory() as scratch:
+        out = os.path.join(scratch, "generated")
+        os.mkdir(out)
+        makevars = os.path.join(scratch, "Makevars")
+        shutil.copyfile(MAKEVARS, makevars)
         subprocess.run([sys.executable, os.path.join(HERE, "generate.py"), "--data", data,
-                        "--out", out], check=True, stdout=subprocess.DEVNULL)
+                        "--out", out, "--makevars", makevars], check=True,
+                       stdout=subprocess.DEVNULL)
+        if not filecmp.cmp(makevars, MAKEVARS, shallow=False):
+            print("src/Makevars does not list the generated units (run make tables)")
+            return 1
         names = sorted(os.listdir(out))
         committed = sorted(n for n in os.listdir(COMMITTED) if n.endswith(GENERATED_SUFFIXES))
         if names != committed:
