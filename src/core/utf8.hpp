@@ -3,8 +3,9 @@
 // Decoding rejects every malformed form (stray continuation bytes, truncation,
 // bad continuations, overlongs, surrogates, values past U+10FFFF) with its own
 // ErrorCode, reporting the first failure in byte order and never a partial
-// result. Encoding accepts surrogates (the Punycode decoder and NFC may hand
-// them over) and rejects only values past U+10FFFF.
+// result. Encoding rejects only values past U+10FFFF and writes a surrogate
+// in its three-byte form; the library's own decoders (UTF-8 and Punycode)
+// never produce one, so only a caller's arbitrary code points can.
 #pragma once
 
 #include <cstddef>

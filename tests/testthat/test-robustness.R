@@ -79,10 +79,13 @@ test_that("strict conversion fails or succeeds whatever the order", {
   }
 })
 
-test_that("the functions without input answer the same every time", {
-  expect_identical(backend_info(), backend_info())
-  expect_identical(unicode_versions(), unicode_versions())
-  first <- normalization_unicode_version()
+test_that("no call changes what the functions without input answer", {
+  before <- list(backend_info(), unicode_versions(), normalization_unicode_version())
+  expect_identical(before[[3]], tail(before[[2]]$version, 1))
+  expect_identical(before[[2]]$version[before[[2]]$default], before[[3]])
   host_normalize(random_input(20), unicode_version = "16.0.0")
-  expect_identical(normalization_unicode_version(), first)
+  puny_encode(random_input(20))
+  compare_backends(random_input(20))
+  expect_identical(list(backend_info(), unicode_versions(), normalization_unicode_version()),
+                   before)
 })
