@@ -15,11 +15,15 @@
 #include "core/utf8.hpp"
 #include "punycode/backend.hpp"
 #include "punycode/punycode.hpp"
-#include "test_support.hpp"
+#include "support/outcome.hpp"
+#include "support/punycode_reference.hpp"
+#include "support/text.hpp"
 
 using namespace ravelin;
 using ravelin_test::hex;
 using ravelin_test::outcome;
+using ravelin_test::punycode_encode_reference;
+using ravelin_test::punycode_encode_with_sorted_encoder;
 
 namespace {
 
@@ -191,8 +195,8 @@ TEST(Punycode, Rfc3492SamplesBothWays) {
       if (c >= 'A' && c <= 'Z') expected[i] = static_cast<char>(c | 0x20);
     }
     EXPECT_EQ(punycode_encode_label_fallback(unicode), expected);
-    EXPECT_EQ(detail::punycode_encode_scan(sample.points), expected);
-    EXPECT_EQ(detail::punycode_encode_sorted(sample.points), expected);
+    EXPECT_EQ(punycode_encode_reference(sample.points), expected);
+    EXPECT_EQ(punycode_encode_with_sorted_encoder(sample.points), expected);
     EXPECT_EQ(punycode_decode_label_fallback(published), unicode);
     EXPECT_EQ(punycode_decode_label_fallback(expected), unicode);
   }
@@ -203,8 +207,8 @@ TEST(Punycode, AllAsciiSampleEncodesButDoesNotDecode) {
   // only letters, digits and hyphens.
   const std::string sample = "-> $1.00 <-";
   const CodePoints points = utf8_to_codepoints(sample);
-  EXPECT_EQ(detail::punycode_encode_scan(points), "xn---> $1.00 <--");
-  EXPECT_EQ(detail::punycode_encode_sorted(points), "xn---> $1.00 <--");
+  EXPECT_EQ(punycode_encode_reference(points), "xn---> $1.00 <--");
+  EXPECT_EQ(punycode_encode_with_sorted_encoder(points), "xn---> $1.00 <--");
   EXPECT_EQ(punycode_encode_label_fallback(sample), sample);
   EXPECT_EQ(decode_outcome("xn---> $1.00 <--"), "invalid_basic_code_point");
 }
@@ -348,13 +352,13 @@ TEST(Punycode, RandomLabelsRoundTrip) {
   }
 }
 
-TEST(Punycode, ScanAndSortedEncodersAgree) {
+TEST(Punycode, SortedEncoderAgreesWithTheReference) {
   LabelGenerator gen(7);
   for (int round = 0; round < 1500; ++round) {
     // Some up to 8 KB so that labels with thousands of distinct values take part.
     const std::size_t max_bytes = round % 20 == 0 ? 8192 : 1024;
     const CodePoints points = gen.points(max_bytes, kLdh + "_ .");
-    ASSERT_EQ(detail::punycode_encode_sorted(points), detail::punycode_encode_scan(points))
+    ASSERT_EQ(punycode_encode_with_sorted_encoder(points), punycode_encode_reference(points))
         << hex(codepoints_to_utf8(points));
   }
   // Thousands of non-ASCII code points. Kinds 0 and 1 span a narrow range
@@ -377,7 +381,7 @@ TEST(Punycode, ScanAndSortedEncodersAgree) {
       if (kind == 4) cp = 0x4E00 + static_cast<std::uint32_t>(gen.pick(0, 10400));
       points.push_back(i % 7 == 0 ? 'a' : cp);
     }
-    ASSERT_EQ(detail::punycode_encode_sorted(points), detail::punycode_encode_scan(points)) << kind;
+    ASSERT_EQ(punycode_encode_with_sorted_encoder(points), punycode_encode_reference(points)) << kind;
   }
 }
 
