@@ -77,7 +77,7 @@ std::size_t punycode_decode_points(const char* label, std::size_t size, std::uin
     std::uint64_t step;
     std::uint64_t at;
     if (i <= kMax32) {
-      // Nearly always: a 32-bit division is several times cheaper.
+      // Nearly always: a 32-bit division is the cheaper one.
       const auto small = static_cast<std::uint32_t>(i);
       const auto points = static_cast<std::uint32_t>(numpoints);
       step = small / points;

@@ -12,14 +12,16 @@
 
 namespace ravelin {
 
-// label is UTF-8 of any length; empty and malformed labels throw.
+// label is UTF-8; empty and malformed labels throw, and so does a label of
+// 2^32 code points or more (label_length_limit), past what the encoders count.
 std::string punycode_encode_label_fallback(std::string_view label);
 
 // The same on code points, for callers that hold them already (host
-// normalisation), with no UTF-8 round trip and no allocation beyond out:
-// appends to out what punycode_encode_label_fallback returns for the UTF-8
-// text of points[0, count), which holds at least one code point above U+007F
-// and only Unicode scalar values.
+// normalisation), with no UTF-8 round trip: appends to out what
+// punycode_encode_label_fallback returns for the UTF-8 text of
+// points[0, count), which holds at least one code point above U+007F and only
+// Unicode scalar values. A short label allocates nothing beyond out; a long
+// one uses the sorted encoder's scratch, kept per thread.
 void punycode_encode_points(const std::uint32_t* points, std::size_t count, std::string& out);
 
 // Whether an "xn--" label (its bytes, or their values as code points) that

@@ -51,8 +51,8 @@ T* room(ScratchBlock<T>& block, std::size_t size) {
 // narrow range take a stable counting sort over the range; values spread
 // wider take a comparison sort when few, else a radix sort on their bits
 // (two passes cover every scalar value), so the order costs linear time
-// where a comparison sort would dominate the encoder. Returns the buffer holding the result; every entry
-// is written before it is read.
+// where a comparison sort would dominate the encoder. Returns the buffer
+// holding the result; every entry is written before it is read.
 const std::uint64_t* ordered_by_value(const std::uint32_t* points, std::size_t size,
                                       std::size_t count, EncoderScratch& scratch) {
   const auto key = [points](std::size_t pos) {

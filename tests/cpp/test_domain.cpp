@@ -288,6 +288,14 @@ TEST(PunycodeService, EncodeAndDecodeWholeNames) {
   }
   EXPECT_EQ(strict.encode_domain("b\u00fccher.de."), "xn--bcher-kva.de.");
   EXPECT_EQ(strict.decode_domain("xn--bcher-kva.de."), "b\u00fccher.de.");
+
+  // The buffer form replaces what the buffer held, so one buffer serves many
+  // names, longer and shorter.
+  std::string out = "left from before";
+  for (const auto& c : cases) {
+    c.service->transform_domain(c.domain, c.transform, out);
+    EXPECT_EQ(out, c.expected) << c.domain;
+  }
 }
 
 TEST(PunycodeService, FailuresPassThrough) {

@@ -340,10 +340,8 @@ TEST(Punycode, RandomLabelsRoundTrip) {
     for (const std::uint32_t cp : points) {
       if (cp < 0x80 && kLdh.find(static_cast<char>(cp)) == std::string::npos) only_ldh = false;
     }
-    if (only_ldh) {
-      if (encoded.size() <= 1024) {
-        ASSERT_EQ(punycode_decode_label_fallback(encoded), label) << encoded;
-      }
+    if (only_ldh && encoded.size() <= 1024) {
+      ASSERT_EQ(punycode_decode_label_fallback(encoded), label) << encoded;
     } else {
       ASSERT_EQ(decode_outcome(encoded), encoded.size() > 1024 ? "label_length_limit"
                                                                : "invalid_basic_code_point")
@@ -381,7 +379,8 @@ TEST(Punycode, SortedEncoderAgreesWithTheReference) {
       if (kind == 4) cp = 0x4E00 + static_cast<std::uint32_t>(gen.pick(0, 10400));
       points.push_back(i % 7 == 0 ? 'a' : cp);
     }
-    ASSERT_EQ(punycode_encode_with_sorted_encoder(points), punycode_encode_reference(points)) << kind;
+    ASSERT_EQ(punycode_encode_with_sorted_encoder(points), punycode_encode_reference(points))
+        << kind;
   }
 }
 
@@ -393,9 +392,15 @@ TEST(Punycode, CodePointFormsMatchTheStringForms) {
     std::string out = "kept.";
     punycode_encode_points(points.data(), points.size(), out);
     ASSERT_EQ(out, "kept." + encoded);
-    if (encoded.size() > 1024) continue;
     // Exactly the room the contract promises, so a sanitizer sees any overrun.
     std::vector<std::uint32_t> decoded(encoded.size() - 4);
+    if (encoded.size() > 1024) {
+      ASSERT_EQ(outcome([&] {
+                  punycode_decode_points(encoded.data(), encoded.size(), decoded.data());
+                }),
+                "label_length_limit");
+      continue;
+    }
     decoded.resize(punycode_decode_points(encoded.data(), encoded.size(), decoded.data()));
     ASSERT_EQ(decoded, points) << encoded;
   }
@@ -409,8 +414,10 @@ TEST(Punycode, CodePointFormsMatchTheStringForms) {
 }
 
 TEST(Punycode, AgreesWithPythonCodec) {
-  if (std::system("python3 -c 'import codecs; codecs.lookup(\"punycode\")' >/dev/null 2>&1") != 0) {
-    GTEST_SKIP() << "python3 with its punycode codec is not available";
+  // Only a missing interpreter skips; a codec that fails inside it fails the
+  // test below.
+  if (std::system("command -v python3 >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "python3 is not installed: the comparison with its punycode codec needs it";
   }
   char path[] = "/tmp/ravelin-punycode-XXXXXX";
   const int fd = mkstemp(path);
