@@ -1,7 +1,8 @@
 // The label codec on short real-world labels, on labels at the 1024-byte
 // domain limit, and the encoder on a 1 MB label (host normalisation takes
-// labels of any length), and whole names through the service. Scan and
-// sorted encoders run side by side so the switch-over length can be checked.
+// labels of any length), and whole names through the service. The reference
+// (scan) encoder and the sorted encoder run side by side with the short-label
+// path, so that the length where the codec switches can be checked.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "core/utf8.hpp"
 #include "domain/service.hpp"
 #include "punycode/punycode.hpp"
+#include "support/punycode_reference.hpp"
 
 using namespace ravelin;
 
@@ -86,7 +88,7 @@ void BM_EncodeShortScan(benchmark::State& state) {
   std::vector<CodePoints> points;
   for (const std::string& label : short_labels()) points.push_back(utf8_to_codepoints(label));
   for (auto _ : state) {
-    for (const CodePoints& p : points) benchmark::DoNotOptimize(detail::punycode_encode_scan(p));
+    for (const CodePoints& p : points) benchmark::DoNotOptimize(ravelin_test::punycode_encode_reference(p));
   }
   state.SetItemsProcessed(state.iterations() * points.size());
 }
@@ -96,7 +98,7 @@ void BM_EncodeShortSorted(benchmark::State& state) {
   std::vector<CodePoints> points;
   for (const std::string& label : short_labels()) points.push_back(utf8_to_codepoints(label));
   for (auto _ : state) {
-    for (const CodePoints& p : points) benchmark::DoNotOptimize(detail::punycode_encode_sorted(p));
+    for (const CodePoints& p : points) benchmark::DoNotOptimize(ravelin_test::punycode_encode_with_sorted_encoder(p));
   }
   state.SetItemsProcessed(state.iterations() * points.size());
 }
@@ -115,13 +117,13 @@ BENCHMARK(BM_DecodeShort);
 // Argument: number of distinct CJK code points (3 bytes each).
 void BM_EncodeDistinctScan(benchmark::State& state) {
   const CodePoints points = distinct_points(3 * static_cast<std::size_t>(state.range(0)), 1);
-  for (auto _ : state) benchmark::DoNotOptimize(detail::punycode_encode_scan(points));
+  for (auto _ : state) benchmark::DoNotOptimize(ravelin_test::punycode_encode_reference(points));
 }
 BENCHMARK(BM_EncodeDistinctScan)->Arg(8)->Arg(16)->Arg(24)->Arg(32)->Arg(64)->Arg(341)->Arg(4096);
 
 void BM_EncodeDistinctSorted(benchmark::State& state) {
   const CodePoints points = distinct_points(3 * static_cast<std::size_t>(state.range(0)), 1);
-  for (auto _ : state) benchmark::DoNotOptimize(detail::punycode_encode_sorted(points));
+  for (auto _ : state) benchmark::DoNotOptimize(ravelin_test::punycode_encode_with_sorted_encoder(points));
 }
 BENCHMARK(BM_EncodeDistinctSorted)->Arg(8)->Arg(16)->Arg(24)->Arg(32)->Arg(64)->Arg(341)->Arg(4096);
 
@@ -141,7 +143,7 @@ BENCHMARK(BM_Encode1024Latin);
 
 void BM_Encode1024LatinScan(benchmark::State& state) {
   const CodePoints points = latin_points(1024, 3);
-  for (auto _ : state) benchmark::DoNotOptimize(detail::punycode_encode_scan(points));
+  for (auto _ : state) benchmark::DoNotOptimize(ravelin_test::punycode_encode_reference(points));
 }
 BENCHMARK(BM_Encode1024LatinScan);
 

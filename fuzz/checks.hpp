@@ -21,6 +21,9 @@
 #include "domain/url_input.hpp"
 #include "host/normalize.hpp"
 #include "punycode/punycode.hpp"
+#include "support/domain_records.hpp"
+#include "support/punycode_reference.hpp"
+#include "support/text.hpp"
 #include "unicode/nfc.hpp"
 #include "unicode/tables.hpp"
 
@@ -30,23 +33,7 @@ using ravelin::CodePoints;
 using ravelin::ErrorCode;
 using ravelin::RavelinError;
 
-inline std::string hex(const std::string& bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  for (const char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    out.push_back(digits[b >> 4]);
-    out.push_back(digits[b & 15]);
-  }
-  return out;
-}
-
-inline std::string hex(const CodePoints& points) {
-  std::ostringstream out;
-  out << std::hex;
-  for (std::size_t i = 0; i < points.size(); ++i) out << (i ? " " : "") << points[i];
-  return out.str();
-}
+using ravelin_test::hex;
 
 inline bool code_in(ErrorCode code, std::initializer_list<int> allowed) {
   for (const int a : allowed) {
@@ -219,9 +206,9 @@ inline std::string check_encode_label(const std::string& label) {
     return "encoder gave " + hex(encoded) + " for " + hex(label);
   }
   const CodePoints points = ravelin::utf8_to_codepoints(label);
-  if (ravelin::detail::punycode_encode_scan(points) != encoded ||
-      ravelin::detail::punycode_encode_sorted(points) != encoded) {
-    return "scan and sorted encoders disagree on " + hex(label);
+  if (ravelin_test::punycode_encode_reference(points) != encoded ||
+      ravelin_test::punycode_encode_with_sorted_encoder(points) != encoded) {
+    return "the reference or the sorted encoder disagrees on " + hex(label);
   }
   bool ldh = true;
   for (const std::uint32_t cp : points) ldh = ldh && (cp >= 0x80 || is_ldh(static_cast<unsigned char>(cp)));
@@ -304,10 +291,27 @@ inline std::string lower_ace_prefixes(const std::string& name) {
   return out;
 }
 
+// An independent reading of the URL shape: '/', '?', '#' or '@' anywhere, or
+// an ASCII letter, then letters, digits, '+', '-' or '.', then ':'.
+inline bool reference_looks_like_url(const std::string& text) {
+  if (text.find_first_of("/?#@") != std::string::npos) return true;
+  const std::size_t colon = text.find(':');
+  if (colon == std::string::npos || colon == 0) return false;
+  const auto letter = [](unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; };
+  if (!letter(static_cast<unsigned char>(text[0]))) return false;
+  for (std::size_t i = 1; i < colon; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (!letter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return false;
+  }
+  return true;
+}
+
 inline std::string check_domain_text(const std::string& text) {
   const ravelin::LabelBackend backend =
       ravelin::select_label_backend(ravelin::BackendPreference::automatic);
-  (void)ravelin::looks_like_url_input(text);
+  if (ravelin::looks_like_url_input(text) != reference_looks_like_url(text)) {
+    return "looks_like_url_input disagrees with the reference for " + hex(text);
+  }
   for (int flags = 0; flags < 4; ++flags) {
     const bool strict = flags & 1;
     const bool verify = flags & 2;
@@ -317,7 +321,7 @@ inline std::string check_domain_text(const std::string& text) {
     int outcome[3];
     for (int t = 0; t < 3; ++t) {
       try {
-        const ravelin::ParsedDomain parsed = ravelin::validate_and_parse_domain(
+        const ravelin_test::ParsedDomain parsed = ravelin_test::validate_and_parse_domain(
             text, backend, strict, verify, static_cast<ravelin::DomainTransform>(t));
         outcome[t] = -1;
         if (parsed.labels.empty()) return "no labels" + where;

@@ -6,6 +6,7 @@
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "core/errors.hpp"
 #include "domain/domain.hpp"
@@ -17,12 +18,9 @@
 #include "unicode/versions.hpp"
 
 using namespace ravelin;
-using ravelin_r::element_bytes;
 using ravelin_r::make_utf8;
 
 namespace {
-
-using ServiceOperation = std::string (PunycodeService::*)(const std::string&) const;
 
 // A name of letters, digits, hyphens and dots only, with no empty label and
 // no "xn--" label, is what encoding and decoding give back unchanged and
@@ -38,10 +36,13 @@ bool plain_ascii_name(const ravelin_r::ElementText& text, bool strict) noexcept 
 }
 
 Rcpp::CharacterVector convert_domains(const Rcpp::CharacterVector& domains, bool strict,
-                                      ServiceOperation operation, const char* failure) {
+                                      DomainTransform transform, const char* failure) {
   const PunycodeService service(strict, false);
   const R_xlen_t n = domains.size();
   Rcpp::CharacterVector result(n);
+  // One buffer for every result: the service writes each name into it and R
+  // copies it into its own string.
+  std::string converted;
   const SEXP* const elements = STRING_PTR_RO(domains);
   for (R_xlen_t i = 0; i < n; ++i) {
     ravelin_r::prefetch_element(elements, i, n);
@@ -57,10 +58,10 @@ Rcpp::CharacterVector convert_domains(const Rcpp::CharacterVector& domains, bool
         SET_STRING_ELT(result, i, element);
         continue;
       }
-      const std::string text = input.str();
+      const std::string_view text(input.data(), input.size());
       if (looks_like_url_input(text)) throw_error(ErrorCode::looks_like_url);
-      SET_STRING_ELT(result, i,
-                     ravelin_r::reuse_or_make_utf8(element, input, (service.*operation)(text)));
+      service.transform_domain(text, transform, converted);
+      SET_STRING_ELT(result, i, ravelin_r::reuse_or_make_utf8(element, input, converted));
     } catch (const std::exception& e) {
       if (strict) Rcpp::stop("%s: %s", failure, e.what());
       SET_STRING_ELT(result, i, NA_STRING);
@@ -70,7 +71,7 @@ Rcpp::CharacterVector convert_domains(const Rcpp::CharacterVector& domains, bool
 }
 
 std::string apply_comparison_mode(const PunycodeService& service, const std::string& mode,
-                                  const std::string& domain) {
+                                  std::string_view domain) {
   try {
     if (mode == "encode_domain") return service.encode_domain(domain);
     if (mode == "decode_domain") return service.decode_domain(domain);
@@ -84,14 +85,12 @@ std::string apply_comparison_mode(const PunycodeService& service, const std::str
 
 // [[Rcpp::export]]
 Rcpp::CharacterVector puny_encode_cpp(Rcpp::CharacterVector domains, bool strict) {
-  return convert_domains(domains, strict, &PunycodeService::encode_domain,
-                         "Error encoding domain");
+  return convert_domains(domains, strict, DomainTransform::encode, "Error encoding domain");
 }
 
 // [[Rcpp::export]]
 Rcpp::CharacterVector puny_decode_cpp(Rcpp::CharacterVector domains, bool strict) {
-  return convert_domains(domains, strict, &PunycodeService::decode_domain,
-                         "Error decoding domain");
+  return convert_domains(domains, strict, DomainTransform::decode, "Error decoding domain");
 }
 
 // [[Rcpp::export]]
@@ -116,7 +115,9 @@ Rcpp::List validate_domain_cpp(Rcpp::CharacterVector domains, bool strict) {
     std::string what;
     if (!plain_ascii_name(input, strict)) {
       try {
-        validate_and_parse_domain(input.str(), backend, strict, true, DomainTransform::none);
+        // Validation keeps nothing of a label once it has passed.
+        for_each_domain_label(std::string_view(input.data(), input.size()), backend, strict, true,
+                              DomainTransform::none, [](const LabelInfo&) {});
       } catch (const RavelinError& e) {
         what = e.what();
         code_name = error_code_name(e.code());
@@ -164,7 +165,8 @@ Rcpp::List compare_backends_cpp(Rcpp::CharacterVector domains, std::string mode,
       SET_STRING_ELT(libidn2, i, NA_STRING);
       continue;
     }
-    const std::string text = element_bytes(element);
+    const ravelin_r::ElementText input(element);
+    const std::string_view text(input.data(), input.size());
     SET_STRING_ELT(fallback, i, make_utf8(apply_comparison_mode(fallback_service, mode, text)));
     SET_STRING_ELT(libidn2, i,
                    available ? make_utf8(apply_comparison_mode(libidn2_service, mode, text))

@@ -35,7 +35,7 @@ std::size_t utf8_to_codepoints(const char* text, std::size_t size, std::uint32_t
   return count;
 }
 
-CodePoints utf8_to_codepoints(const std::string& bytes) {
+CodePoints utf8_to_codepoints(std::string_view bytes) {
   // Reserved, not sized: only the pages the code points fill are touched.
   CodePoints out;
   out.reserve(bytes.size());
@@ -74,7 +74,7 @@ std::string codepoints_to_utf8(const CodePoints& points) {
   return codepoints_to_utf8(points.data(), points.size());
 }
 
-bool has_non_ascii(const std::string& bytes) noexcept {
+bool has_non_ascii(std::string_view bytes) noexcept {
   for (const char c : bytes) {
     if (static_cast<unsigned char>(c) >= 0x80) return true;
   }

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/errors.hpp"
@@ -66,7 +67,7 @@ inline bool decode_utf8_sequence(const char* text, std::size_t size, std::size_t
   return true;
 }
 
-CodePoints utf8_to_codepoints(const std::string& bytes);
+CodePoints utf8_to_codepoints(std::string_view bytes);
 std::string codepoints_to_utf8(const CodePoints& points);
 
 // The same on buffers the caller owns: out has room for size code points
@@ -77,6 +78,6 @@ std::string codepoints_to_utf8(const std::uint32_t* points, std::size_t count);
 // Appends the UTF-8 form of one code point (at most U+10FFFF) to out.
 void append_utf8(std::string& out, std::uint32_t cp);
 
-bool has_non_ascii(const std::string& bytes) noexcept;
+bool has_non_ascii(std::string_view bytes) noexcept;
 
 }  // namespace ravelin

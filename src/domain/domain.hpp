@@ -4,16 +4,18 @@
 // Labels keep their bytes and case; nothing is mapped or normalised. Each
 // label is checked completely before the next, and the first broken rule
 // throws its RavelinError (whole-name checks come before any label). The
-// 1024-byte label limit always holds; the hyphen, letter-digit-hyphen and ACE
-// re-encoding rules need `strict`; the 253/63 byte limits need `strict` and
-// `verify_dns_length`. An "xn--" label is decoded even when not strict, so a
-// malformed one always fails.
+// max_label_bytes limit always holds; the hyphen, letter-digit-hyphen and ACE
+// re-encoding rules need `strict`; the DNS name and label limits need
+// `strict` and `verify_dns_length`. An "xn--" label is decoded even when not
+// strict, so a malformed one always fails.
 #pragma once
 
-#include <functional>
+#include <cstddef>
 #include <string>
-#include <vector>
+#include <string_view>
 
+#include "core/errors.hpp"
+#include "core/limits.hpp"
 #include "punycode/backend.hpp"
 
 namespace ravelin {
@@ -25,29 +27,51 @@ enum class DomainTransform : int {
 };
 
 struct LabelInfo {
-  std::string label;      // as it stood between the dots
-  std::string converted;  // the transform's result; empty when none was made
+  std::string_view label;  // as it stood between the dots, in the caller's name
+  std::string converted;   // the transform's result; empty when none was made
   bool is_ascii = true;
   bool has_xn_prefix = false;   // may be true for a non-ASCII label
   bool needs_encoding = false;  // not is_ascii
   bool is_ace = false;          // is_ascii and has_xn_prefix
 };
 
-struct ParsedDomain {
-  std::vector<LabelInfo> labels;
-  bool trailing_dot = false;  // one final '.' was removed before splitting
-};
+// Judges one label of one to max_label_bytes bytes, making the transform's
+// result when the label has one; check_lengths is strict && verify_dns_length.
+// Named apart from host normalisation's label checks, which map and
+// normalise: this one judges the bytes as they stand.
+LabelInfo check_domain_label(std::string_view label, const LabelBackend& backend, bool strict,
+                             bool check_lengths, DomainTransform transform);
 
-ParsedDomain validate_and_parse_domain(const std::string& domain, const LabelBackend& backend,
-                                       bool strict, bool verify_dns_length,
-                                       DomainTransform transform);
+namespace domain_detail {
 
-// The same checks in the same order, handing each label's record to take as
-// soon as it passes instead of keeping them all: a long name of many labels
-// then holds one record at a time. Returns whether one final '.' was removed
-// before splitting.
-bool for_each_domain_label(const std::string& domain, const LabelBackend& backend, bool strict,
-                           bool verify_dns_length, DomainTransform transform,
-                           const std::function<void(LabelInfo&)>& take);
+// The whole-name checks; returns the length of the name without one final
+// '.'.
+std::size_t checked_name_length(std::string_view domain, bool check_lengths);
+
+}  // namespace domain_detail
+
+// Judges the name and hands each label's record to take(const LabelInfo&) as
+// soon as the label passes; nothing is kept between labels, and the records'
+// views point into domain. Returns whether one final '.' was removed before
+// splitting.
+template <class Take>
+bool for_each_domain_label(std::string_view domain, const LabelBackend& backend, bool strict,
+                           bool verify_dns_length, DomainTransform transform, Take&& take) {
+  const bool check_lengths = strict && verify_dns_length;
+  const std::size_t end = domain_detail::checked_name_length(domain, check_lengths);
+  std::size_t start = 0;
+  while (true) {
+    std::size_t dot = domain.find('.', start);
+    if (dot == std::string_view::npos || dot > end) dot = end;
+    const std::size_t length = dot - start;
+    if (length == 0) throw_error(ErrorCode::domain_empty_label);
+    if (length > max_label_bytes) throw_error(ErrorCode::label_length_limit);
+    take(check_domain_label(domain.substr(start, length), backend, strict, check_lengths,
+                            transform));
+    if (dot == end) break;
+    start = dot + 1;
+  }
+  return end != domain.size();
+}
 
 }  // namespace ravelin

@@ -7,7 +7,7 @@
 namespace ravelin {
 namespace {
 
-const std::string& chosen_text(const LabelInfo& info, DomainTransform transform) noexcept {
+std::string_view chosen_text(const LabelInfo& info, DomainTransform transform) noexcept {
   switch (transform) {
     case DomainTransform::encode:
       if (info.needs_encoding && !info.converted.empty()) return info.converted;
@@ -21,6 +21,8 @@ const std::string& chosen_text(const LabelInfo& info, DomainTransform transform)
   return info.label;
 }
 
+// The text of the string-returning form gathers here, so that its result is
+// made once at its exact length.
 struct ServiceScratch {
   std::string text;
   bool leased = false;
@@ -38,33 +40,34 @@ PunycodeService::PunycodeService(bool strict, bool verify_dns_length)
 PunycodeService::PunycodeService(bool strict, const LabelBackend& backend, bool verify_dns_length)
     : backend_(backend), strict_(strict), verify_dns_length_(verify_dns_length) {}
 
-std::string PunycodeService::transform_domain(const std::string& domain,
-                                              DomainTransform transform) const {
-  // Each label's text is written as soon as the label passes, so no label
-  // outlives its turn (a name of many long labels would otherwise hold them
-  // all and free them all at once on every call). The text gathers in
-  // scratch kept per thread, and the result is made from it once, at its
-  // exact length.
-  const ScratchLease<ServiceScratch> scratch;
-  std::string& text = scratch->text;
-  text.clear();
+void PunycodeService::transform_domain(std::string_view domain, DomainTransform transform,
+                                       std::string& out) const {
+  // Each label's text is written as soon as the label passes, so no label's
+  // conversion outlives its turn.
+  out.clear();
   bool first = true;
   const bool trailing_dot = for_each_domain_label(
       domain, backend_, strict_, verify_dns_length_, transform,
-      [&text, &first, transform](LabelInfo& info) {
-        if (!first) text.push_back('.');
+      [&out, &first, transform](const LabelInfo& info) {
+        if (!first) out.push_back('.');
         first = false;
-        text.append(chosen_text(info, transform));
+        out.append(chosen_text(info, transform));
       });
-  if (trailing_dot) text.push_back('.');
-  return std::string(text.data(), text.size());
+  if (trailing_dot) out.push_back('.');
 }
 
-std::string PunycodeService::encode_domain(const std::string& domain) const {
+std::string PunycodeService::transform_domain(std::string_view domain,
+                                              DomainTransform transform) const {
+  const ScratchLease<ServiceScratch> scratch;
+  transform_domain(domain, transform, scratch->text);
+  return scratch->text;
+}
+
+std::string PunycodeService::encode_domain(std::string_view domain) const {
   return transform_domain(domain, DomainTransform::encode);
 }
 
-std::string PunycodeService::decode_domain(const std::string& domain) const {
+std::string PunycodeService::decode_domain(std::string_view domain) const {
   return transform_domain(domain, DomainTransform::decode);
 }
 

@@ -1,13 +1,13 @@
 // Encoding and decoding of whole domain names: a label backend and two rule
-// flags. validate_and_parse_domain does the splitting, checking and label
-// conversion; the service only joins the chosen label texts again with '.'
-// (and the trailing dot, if the input had one). Labels that need no
-// conversion are written exactly as they came, case included. Failures are
-// the RavelinError of the validation, passed on unchanged. Immutable and
-// cheap to copy.
+// flags. for_each_domain_label splits, checks and converts the labels; the
+// service only joins the chosen label texts again with '.' (and the trailing
+// dot, if the input had one). Labels that need no conversion are written
+// exactly as they came, case included. Failures are the RavelinError of the
+// validation, passed on unchanged. Immutable and cheap to copy.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "domain/domain.hpp"
 #include "punycode/backend.hpp"
@@ -20,9 +20,15 @@ class PunycodeService {
   PunycodeService(bool strict, bool verify_dns_length);
   PunycodeService(bool strict, const LabelBackend& backend, bool verify_dns_length);
 
-  std::string transform_domain(const std::string& domain, DomainTransform transform) const;
-  std::string encode_domain(const std::string& domain) const;
-  std::string decode_domain(const std::string& domain) const;
+  // Replaces out's contents with the transformed name, so that a caller
+  // converting many names reuses one buffer; after a failure out holds an
+  // unspecified part of the result.
+  void transform_domain(std::string_view domain, DomainTransform transform,
+                        std::string& out) const;
+  // The same as a string of its exact length.
+  std::string transform_domain(std::string_view domain, DomainTransform transform) const;
+  std::string encode_domain(std::string_view domain) const;
+  std::string decode_domain(std::string_view domain) const;
 
   const LabelBackend& backend() const noexcept { return backend_; }
   bool strict() const noexcept { return strict_; }

@@ -2,26 +2,22 @@
 
 #include <cstddef>
 
+#include "core/ascii.hpp"
+
 namespace ravelin {
 namespace {
 
-// Explicit ASCII ranges: the process locale must not make Latin-1 bytes
-// letters.
-bool is_ascii_letter(unsigned char c) noexcept {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 bool is_scheme_byte(unsigned char c) noexcept {
-  return is_ascii_letter(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+  return is_ascii_alnum(c) || c == '+' || c == '-' || c == '.';
 }
 
 }  // namespace
 
-bool looks_like_url_input(const std::string& input) noexcept {
+bool looks_like_url_input(std::string_view input) noexcept {
   if (input.empty()) return false;
   // One pass over the bytes: a set of characters searched with
   // find_first_of costs a memchr per byte of the input.
-  std::size_t colon = std::string::npos;
+  std::size_t colon = std::string_view::npos;
   for (std::size_t i = 0; i < input.size(); ++i) {
     switch (input[i]) {
       case '/':
@@ -30,13 +26,13 @@ bool looks_like_url_input(const std::string& input) noexcept {
       case '@':
         return true;
       case ':':
-        if (colon == std::string::npos) colon = i;
+        if (colon == std::string_view::npos) colon = i;
         break;
       default:
         break;
     }
   }
-  if (colon == std::string::npos || colon == 0) return false;
+  if (colon == std::string_view::npos || colon == 0) return false;
   if (!is_ascii_letter(static_cast<unsigned char>(input[0]))) return false;
   for (std::size_t i = 1; i < colon; ++i) {
     if (!is_scheme_byte(static_cast<unsigned char>(input[i]))) return false;

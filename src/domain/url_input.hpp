@@ -6,10 +6,10 @@
 // and above are never letters or digits here. Pure; no allocation.
 #pragma once
 
-#include <string>
+#include <string_view>
 
 namespace ravelin {
 
-bool looks_like_url_input(const std::string& input) noexcept;
+bool looks_like_url_input(std::string_view input) noexcept;
 
 }  // namespace ravelin

@@ -7,14 +7,15 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace ravelin {
 
 struct LabelBackend {
   // Unicode label (UTF-8) to its ASCII-compatible form.
-  std::string (*encode)(const std::string&);
+  std::string (*encode)(std::string_view);
   // ASCII-compatible label back to UTF-8.
-  std::string (*decode)(const std::string&);
+  std::string (*decode)(std::string_view);
   // Static text, as reported to users.
   const char* name;
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/errors.hpp"
@@ -9,10 +10,13 @@
 #include "domain/url_input.hpp"
 #include "punycode/backend.hpp"
 #include "punycode/punycode.hpp"
-#include "test_support.hpp"
+#include "support/domain_records.hpp"
+#include "support/outcome.hpp"
 
 using namespace ravelin;
 using ravelin_test::outcome;
+using ravelin_test::ParsedDomain;
+using ravelin_test::validate_and_parse_domain;
 
 namespace {
 
@@ -33,10 +37,10 @@ std::string name_of_length(std::size_t length) {
 }
 
 // Backends that misbehave in ways the built-in codec never does.
-std::string empty_text(const std::string&) { return ""; }
-std::string no_prefix(const std::string&) { return "bcher-kva"; }
-std::string plain_64(const std::string&) { return std::string(64, 'a'); }
-std::string prefixed_63(const std::string&) { return "xn--" + std::string(63, 'a'); }
+std::string empty_text(std::string_view) { return ""; }
+std::string no_prefix(std::string_view) { return "bcher-kva"; }
+std::string plain_64(std::string_view) { return std::string(64, 'a'); }
+std::string prefixed_63(std::string_view) { return "xn--" + std::string(63, 'a'); }
 const LabelBackend kEmptyDecode{&punycode_encode_label_fallback, &empty_text, "test"};
 const LabelBackend kEmptyEncode{&empty_text, &punycode_decode_label_fallback, "test"};
 const LabelBackend kNoPrefix{&no_prefix, &punycode_decode_label_fallback, "test"};
@@ -164,7 +168,7 @@ TEST(DomainValidation, LabelRecords) {
     DomainTransform transform;
     bool trailing_dot;
     // label, converted, is_ascii, has_xn_prefix, needs_encoding, is_ace
-    std::vector<LabelInfo> labels;
+    std::vector<ravelin_test::LabelRecord> labels;
   } cases[] = {
       {"example.com", true, DomainTransform::none, false,
        {{"example", "", true, false, false, false}, {"com", "", true, false, false, false}}},
@@ -203,8 +207,8 @@ TEST(DomainValidation, LabelRecords) {
     EXPECT_EQ(parsed.trailing_dot, c.trailing_dot);
     ASSERT_EQ(parsed.labels.size(), c.labels.size());
     for (std::size_t i = 0; i < c.labels.size(); ++i) {
-      const LabelInfo& got = parsed.labels[i];
-      const LabelInfo& want = c.labels[i];
+      const auto& got = parsed.labels[i];
+      const auto& want = c.labels[i];
       EXPECT_EQ(got.label, want.label);
       EXPECT_EQ(got.converted, want.converted);
       EXPECT_EQ(got.is_ascii, want.is_ascii);
@@ -284,6 +288,14 @@ TEST(PunycodeService, EncodeAndDecodeWholeNames) {
   }
   EXPECT_EQ(strict.encode_domain("b\u00fccher.de."), "xn--bcher-kva.de.");
   EXPECT_EQ(strict.decode_domain("xn--bcher-kva.de."), "b\u00fccher.de.");
+
+  // The buffer form replaces what the buffer held, so one buffer serves many
+  // names, longer and shorter.
+  std::string out = "left from before";
+  for (const auto& c : cases) {
+    c.service->transform_domain(c.domain, c.transform, out);
+    EXPECT_EQ(out, c.expected) << c.domain;
+  }
 }
 
 TEST(PunycodeService, FailuresPassThrough) {

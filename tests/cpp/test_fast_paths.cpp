@@ -11,6 +11,7 @@
 #include "core/utf8.hpp"
 #include "host/normalize.hpp"
 #include "punycode/punycode.hpp"
+#include "support/punycode_reference.hpp"
 #include "unicode/tables.hpp"
 
 using namespace ravelin;
@@ -259,7 +260,7 @@ TEST(FastPaths, DirectPipelineJudgesXnLabelsAsReencodingDoes) {
 }
 
 // The short-label encoder (unchecked 32-bit arithmetic, one pass per value)
-// against the checked scan, and the code point forms of the codec against
+// against the reference encoder, and the code point forms of the codec against
 // the string forms, on labels around the length where the encoders switch.
 TEST(FastPaths, PunycodeOnCodePointsMatchesStringForms) {
   std::mt19937 random(31337);
@@ -280,7 +281,7 @@ TEST(FastPaths, PunycodeOnCodePointsMatchesStringForms) {
       }
     }
     points[random() % points.size()] = 0xE9;  // at least one to encode
-    const std::string encoded = detail::punycode_encode_scan(points);
+    const std::string encoded = ravelin_test::punycode_encode_reference(points);
     ASSERT_EQ(punycode_encode_label_fallback(codepoints_to_utf8(points)), encoded);
     std::string appended = "a.";
     punycode_encode_points(points.data(), points.size(), appended);

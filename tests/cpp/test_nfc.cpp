@@ -8,19 +8,14 @@
 #include <vector>
 
 #include "core/utf8.hpp"
+#include "support/text.hpp"
 #include "unicode/nfc.hpp"
 #include "unicode/tables.hpp"
 
 using namespace ravelin;
+using ravelin_test::hex;
 
 namespace {
-
-std::string hex(const CodePoints& points) {
-  std::ostringstream out;
-  out << std::hex << std::uppercase;
-  for (std::size_t i = 0; i < points.size(); ++i) out << (i ? " " : "") << points[i];
-  return out.str();
-}
 
 template <class Tables>
 class Nfc : public ::testing::Test {};

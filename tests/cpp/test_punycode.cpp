@@ -15,11 +15,15 @@
 #include "core/utf8.hpp"
 #include "punycode/backend.hpp"
 #include "punycode/punycode.hpp"
-#include "test_support.hpp"
+#include "support/outcome.hpp"
+#include "support/punycode_reference.hpp"
+#include "support/text.hpp"
 
 using namespace ravelin;
 using ravelin_test::hex;
 using ravelin_test::outcome;
+using ravelin_test::punycode_encode_reference;
+using ravelin_test::punycode_encode_with_sorted_encoder;
 
 namespace {
 
@@ -191,8 +195,8 @@ TEST(Punycode, Rfc3492SamplesBothWays) {
       if (c >= 'A' && c <= 'Z') expected[i] = static_cast<char>(c | 0x20);
     }
     EXPECT_EQ(punycode_encode_label_fallback(unicode), expected);
-    EXPECT_EQ(detail::punycode_encode_scan(sample.points), expected);
-    EXPECT_EQ(detail::punycode_encode_sorted(sample.points), expected);
+    EXPECT_EQ(punycode_encode_reference(sample.points), expected);
+    EXPECT_EQ(punycode_encode_with_sorted_encoder(sample.points), expected);
     EXPECT_EQ(punycode_decode_label_fallback(published), unicode);
     EXPECT_EQ(punycode_decode_label_fallback(expected), unicode);
   }
@@ -203,8 +207,8 @@ TEST(Punycode, AllAsciiSampleEncodesButDoesNotDecode) {
   // only letters, digits and hyphens.
   const std::string sample = "-> $1.00 <-";
   const CodePoints points = utf8_to_codepoints(sample);
-  EXPECT_EQ(detail::punycode_encode_scan(points), "xn---> $1.00 <--");
-  EXPECT_EQ(detail::punycode_encode_sorted(points), "xn---> $1.00 <--");
+  EXPECT_EQ(punycode_encode_reference(points), "xn---> $1.00 <--");
+  EXPECT_EQ(punycode_encode_with_sorted_encoder(points), "xn---> $1.00 <--");
   EXPECT_EQ(punycode_encode_label_fallback(sample), sample);
   EXPECT_EQ(decode_outcome("xn---> $1.00 <--"), "invalid_basic_code_point");
 }
@@ -336,10 +340,8 @@ TEST(Punycode, RandomLabelsRoundTrip) {
     for (const std::uint32_t cp : points) {
       if (cp < 0x80 && kLdh.find(static_cast<char>(cp)) == std::string::npos) only_ldh = false;
     }
-    if (only_ldh) {
-      if (encoded.size() <= 1024) {
-        ASSERT_EQ(punycode_decode_label_fallback(encoded), label) << encoded;
-      }
+    if (only_ldh && encoded.size() <= 1024) {
+      ASSERT_EQ(punycode_decode_label_fallback(encoded), label) << encoded;
     } else {
       ASSERT_EQ(decode_outcome(encoded), encoded.size() > 1024 ? "label_length_limit"
                                                                : "invalid_basic_code_point")
@@ -348,13 +350,13 @@ TEST(Punycode, RandomLabelsRoundTrip) {
   }
 }
 
-TEST(Punycode, ScanAndSortedEncodersAgree) {
+TEST(Punycode, SortedEncoderAgreesWithTheReference) {
   LabelGenerator gen(7);
   for (int round = 0; round < 1500; ++round) {
     // Some up to 8 KB so that labels with thousands of distinct values take part.
     const std::size_t max_bytes = round % 20 == 0 ? 8192 : 1024;
     const CodePoints points = gen.points(max_bytes, kLdh + "_ .");
-    ASSERT_EQ(detail::punycode_encode_sorted(points), detail::punycode_encode_scan(points))
+    ASSERT_EQ(punycode_encode_with_sorted_encoder(points), punycode_encode_reference(points))
         << hex(codepoints_to_utf8(points));
   }
   // Thousands of non-ASCII code points. Kinds 0 and 1 span a narrow range
@@ -377,7 +379,8 @@ TEST(Punycode, ScanAndSortedEncodersAgree) {
       if (kind == 4) cp = 0x4E00 + static_cast<std::uint32_t>(gen.pick(0, 10400));
       points.push_back(i % 7 == 0 ? 'a' : cp);
     }
-    ASSERT_EQ(detail::punycode_encode_sorted(points), detail::punycode_encode_scan(points)) << kind;
+    ASSERT_EQ(punycode_encode_with_sorted_encoder(points), punycode_encode_reference(points))
+        << kind;
   }
 }
 
@@ -389,9 +392,15 @@ TEST(Punycode, CodePointFormsMatchTheStringForms) {
     std::string out = "kept.";
     punycode_encode_points(points.data(), points.size(), out);
     ASSERT_EQ(out, "kept." + encoded);
-    if (encoded.size() > 1024) continue;
     // Exactly the room the contract promises, so a sanitizer sees any overrun.
     std::vector<std::uint32_t> decoded(encoded.size() - 4);
+    if (encoded.size() > 1024) {
+      ASSERT_EQ(outcome([&] {
+                  punycode_decode_points(encoded.data(), encoded.size(), decoded.data());
+                }),
+                "label_length_limit");
+      continue;
+    }
     decoded.resize(punycode_decode_points(encoded.data(), encoded.size(), decoded.data()));
     ASSERT_EQ(decoded, points) << encoded;
   }
@@ -405,8 +414,10 @@ TEST(Punycode, CodePointFormsMatchTheStringForms) {
 }
 
 TEST(Punycode, AgreesWithPythonCodec) {
-  if (std::system("python3 -c 'import codecs; codecs.lookup(\"punycode\")' >/dev/null 2>&1") != 0) {
-    GTEST_SKIP() << "python3 with its punycode codec is not available";
+  // Only a missing interpreter skips; a codec that fails inside it fails the
+  // test below.
+  if (std::system("command -v python3 >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "python3 is not installed: the comparison with its punycode codec needs it";
   }
   char path[] = "/tmp/ravelin-punycode-XXXXXX";
   const int fd = mkstemp(path);

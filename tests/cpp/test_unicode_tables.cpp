@@ -10,22 +10,15 @@
 #include <utility>
 #include <vector>
 
+#include "support/text.hpp"
 #include "unicode/tables.hpp"
 
 using namespace ravelin;
+using ravelin_test::hex;
 
 namespace {
 
 using Seq = std::vector<std::uint32_t>;
-
-std::string hex(std::uint32_t cp) {
-  std::ostringstream out;
-  out << "U+" << std::uppercase << std::hex;
-  out.width(4);
-  out.fill('0');
-  out << cp;
-  return out.str();
-}
 
 template <class T>
 Seq decomposition_of(std::uint32_t cp) {

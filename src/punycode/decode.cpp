@@ -1,0 +1,109 @@
+#include "punycode/decode.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "core/ascii.hpp"
+#include "core/errors.hpp"
+#include "core/limits.hpp"
+#include "core/utf8.hpp"
+#include "punycode/digits.hpp"
+#include "punycode/punycode.hpp"
+
+namespace ravelin {
+
+using namespace punycode_digits;
+
+bool starts_with_xn_prefix(std::string_view label) noexcept {
+  return label.size() >= ace_prefix_length && (label[0] == 'x' || label[0] == 'X') &&
+         (label[1] == 'n' || label[1] == 'N') && label[2] == '-' && label[3] == '-';
+}
+
+std::string punycode_decode_label_fallback(std::string_view label) {
+  if (!starts_with_xn_prefix(label)) return std::string(label);
+  // Judged first: the buffer holds the code points of the longest label the
+  // decoder takes, one per byte after the prefix at most.
+  if (label.size() > max_label_bytes) throw_error(ErrorCode::label_length_limit);
+  std::uint32_t output[max_label_bytes - ace_prefix_length];
+  return codepoints_to_utf8(output, punycode_decode_points(label.data(), label.size(), output));
+}
+
+std::size_t punycode_decode_points(const char* label, std::size_t size, std::uint32_t* output) {
+  if (size > max_label_bytes) throw_error(ErrorCode::label_length_limit);
+  if (size == ace_prefix_length) throw_error(ErrorCode::invalid_punycode_label);
+
+  // Every code point takes at least one byte after the prefix, so output,
+  // with room for size - 4, never overflows.
+  std::size_t count = 0;
+  // The prefix guarantees a hyphen at 3, so the search always succeeds.
+  std::size_t delimiter = size - 1;
+  while (label[delimiter] != kDelimiter) --delimiter;
+  std::size_t pos = delimiter + 1;
+  if (delimiter == ace_prefix_length - 1) {
+    pos = ace_prefix_length;
+  } else if (delimiter > ace_prefix_length) {
+    for (std::size_t j = ace_prefix_length; j < delimiter; ++j) {
+      const auto c = static_cast<unsigned char>(label[j]);
+      if (!is_ascii_ldh(c)) {
+        throw_error(ErrorCode::invalid_basic_code_point);
+      }
+      output[count++] = c;
+    }
+  }
+
+  std::uint32_t n = kInitialN;
+  std::uint64_t i = 0;
+  std::uint32_t bias = kInitialBias;
+  while (pos < size) {
+    const std::uint64_t oldi = i;
+    std::uint64_t w = 1;
+    for (std::uint32_t k = kBase;; k += kBase) {
+      if (pos >= size) throw_error(ErrorCode::truncated_punycode_input);
+      const std::uint32_t digit = decode_digit(static_cast<unsigned char>(label[pos++]));
+      // Both factors below are under kBase, so a w this small cannot
+      // overflow and the exact test, a division, is only made for large w.
+      const bool small_w = w <= kMax64 / kBase;
+      if (!small_w && digit != 0 && w > kMax64 / digit) throw_error(ErrorCode::punycode_overflow);
+      add_checked(i, digit * w);
+      const std::uint32_t t = threshold(k, bias);
+      if (digit < t) break;
+      if (!small_w && w > kMax64 / (kBase - t)) throw_error(ErrorCode::punycode_overflow);
+      w *= kBase - t;
+    }
+    const std::uint64_t numpoints = count + 1;
+    bias = adapt(i - oldi, numpoints, oldi == 0);
+    std::uint64_t step;
+    std::uint64_t at;
+    if (i <= kMax32) {
+      // Nearly always: a 32-bit division is the cheaper one.
+      const auto small = static_cast<std::uint32_t>(i);
+      const auto points = static_cast<std::uint32_t>(numpoints);
+      step = small / points;
+      at = small - static_cast<std::uint32_t>(step) * points;
+    } else {
+      step = i / numpoints;
+      at = i % numpoints;
+    }
+    if (step > kMax32 - n) throw_error(ErrorCode::punycode_overflow);
+    n += static_cast<std::uint32_t>(step);
+    if ((n >= 0xD800 && n <= 0xDFFF) || n > 0x10FFFF) {
+      throw_error(ErrorCode::decoded_code_point_out_of_range);
+    }
+    const auto slot = static_cast<std::size_t>(at);
+    i = at;
+    // Appending, the common case, needs no call to move nothing.
+    if (slot != count) {
+      std::memmove(output + slot + 1, output + slot, (count - slot) * sizeof *output);
+    }
+    output[slot] = n;
+    ++count;
+    ++i;
+  }
+  if (count == 0) throw_error(ErrorCode::invalid_punycode_label);
+  return count;
+}
+
+
+}  // namespace ravelin

@@ -1,0 +1,21 @@
+// Punycode decoding of one label. A label without the "xn--" prefix (in any
+// case) comes back unchanged, whatever its length or bytes. A prefixed label
+// over max_label_bytes is refused; digits are read in either case, but the
+// basic part may hold only ASCII letters, digits and '-'.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace ravelin {
+
+std::string punycode_decode_label_fallback(std::string_view label);
+
+// Decodes label[0, size), which starts with the prefix, into output, which has
+// room for size - 4 code points, and returns their count: the code points of
+// what punycode_decode_label_fallback returns, with the same failures.
+std::size_t punycode_decode_points(const char* label, std::size_t size, std::uint32_t* output);
+
+}  // namespace ravelin

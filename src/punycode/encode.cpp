@@ -1,0 +1,113 @@
+#include "punycode/encode.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "core/errors.hpp"
+#include "core/limits.hpp"
+#include "core/utf8.hpp"
+#include "punycode/digits.hpp"
+#include "punycode/encode_sorted.hpp"
+
+namespace ravelin {
+namespace {
+
+using namespace punycode_digits;
+
+// Labels of at most this many code points take encode_short: their written
+// positions fit one word, and ranking a few dozen keys by counting beats
+// sorting them. Longer labels take the sorted encoder.
+constexpr std::size_t kShortLabelMax = 32;
+
+// The encoder for labels of at most kShortLabelMax code points, none above
+// U+10FFFF, as punycode_encode_points guarantees. It is the sorted encoder
+// with the written positions in one 64-bit word: the code points are ordered
+// once and each delta is a popcount, so a label costs no pass per distinct
+// value. Every delta stays below 2^26, so 32-bit arithmetic needs no overflow
+// check; a test holds its digits to the reference encoder's.
+static_assert(kShortLabelMax <= 64, "positions must fit one word");
+
+void encode_short(const std::uint32_t* points, std::size_t size, std::string& out) {
+  const auto basic = static_cast<std::uint32_t>(begin_output(points, size, out));
+  // value << 6 | position, in the order the encoder writes them. The keys
+  // are distinct, so each one's place is the count of smaller keys: a few
+  // dozen comparisons without a branch to mispredict, where sorting by
+  // insertion stalls on the unpredictable order of real text.
+  std::uint64_t keys[kShortLabelMax];
+  std::size_t count = 0;
+  std::uint64_t written = 0;
+  for (std::size_t pos = 0; pos < size; ++pos) {
+    if (points[pos] < kInitialN) {
+      written |= std::uint64_t{1} << pos;
+    } else {
+      keys[count++] = (std::uint64_t{points[pos]} << 6) | pos;
+    }
+  }
+  std::uint64_t order[kShortLabelMax];
+  for (std::size_t i = 0; i < count; ++i) {
+    std::size_t place = 0;
+    for (std::size_t j = 0; j < count; ++j) place += keys[j] < keys[i];
+    order[place] = keys[i];
+  }
+
+  std::uint32_t h = basic;
+  std::uint32_t delta = 0;
+  std::uint32_t n = kInitialN;
+  std::uint32_t bias = kInitialBias;
+  for (std::size_t next = 0; next < count;) {
+    const auto m = static_cast<std::uint32_t>(order[next] >> 6);
+    delta += (h + 1) * (m - n);
+    n = m;
+    const std::uint32_t smaller_in_label = h;
+    std::uint32_t smaller_before_last = 0;
+    std::uint64_t group = 0;
+    for (; next < count && (order[next] >> 6) == m; ++next) {
+      const std::uint64_t bit = std::uint64_t{1} << (order[next] & 63);
+      const auto smaller_before = static_cast<std::uint32_t>(popcount(written & (bit - 1)));
+      delta += smaller_before - smaller_before_last;
+      write_number(out, delta, bias);
+      bias = adapt(delta, h + 1, h == basic);
+      delta = 0;
+      ++h;
+      smaller_before_last = smaller_before;
+      group |= bit;
+    }
+    delta += smaller_in_label - smaller_before_last;
+    written |= group;
+    ++delta;
+    ++n;
+  }
+}
+
+
+}  // namespace
+
+std::string punycode_encode_label_fallback(std::string_view label) {
+  if (label.empty()) throw_error(ErrorCode::empty_domain_label);
+  if (!has_non_ascii(label)) return std::string(label);
+  std::string out;
+  // Labels of whole names are at most max_label_bytes: their code points fit
+  // on the stack, and a name of many labels allocates nothing per label but
+  // its output.
+  if (label.size() <= max_label_bytes) {
+    std::uint32_t points[max_label_bytes];
+    punycode_encode_points(points, utf8_to_codepoints(label.data(), label.size(), points), out);
+    return out;
+  }
+  const CodePoints points = utf8_to_codepoints(label);
+  punycode_encode_points(points.data(), points.size(), out);
+  return out;
+}
+
+void punycode_encode_points(const std::uint32_t* points, std::size_t count, std::string& out) {
+  if (count <= kShortLabelMax) {
+    encode_short(points, count, out);
+    return;
+  }
+  // The sorted encoder keeps a position in 32 bits.
+  if (count > kMax32) throw_error(ErrorCode::label_length_limit);
+  encode_sorted(points, count, out);
+}
+
+}  // namespace ravelin

@@ -1,0 +1,21 @@
+// Encoders that production does not run, for tests and fuzz checks to hold
+// the codec's encoders to.
+#pragma once
+
+#include <string>
+
+#include "core/utf8.hpp"
+
+namespace ravelin_test {
+
+// The plain encoder: one pass over the label per distinct code point value,
+// as RFC 3492 lays it out. Takes any 32-bit values, at least one of them 0x80
+// or above, and returns "xn--" followed by the Punycode form.
+std::string punycode_encode_reference(const ravelin::CodePoints& points);
+
+// The long-label (sorted) encoder on any label, short ones included, which
+// production hands to the short-label encoder. Same contract as above, for
+// labels of fewer than 2^32 code points.
+std::string punycode_encode_with_sorted_encoder(const ravelin::CodePoints& points);
+
+}  // namespace ravelin_test
