@@ -8,7 +8,7 @@ RLIB := $(BUILD)/rlib
 UNICODE_DATA ?= $(abspath ../shared/unicode)
 
 .PHONY: test cpp-test r-test check demo deps deps-check tables docs bench worst-case clean \
-        fuzz sanitize valgrind memcheck
+        fuzz sanitize valgrind memcheck memory
 
 test: deps
 	@bash tools/dev/run_tests.sh "$(BUILD)" "$(UNICODE_DATA)" "$(JOBS)"
@@ -22,9 +22,15 @@ r-test: deps
 check: deps deps-check
 	@bash tools/dev/run_check.sh "$(BUILD)"
 
-demo: deps
+# $(call install_rlib,NAME) installs the package into build/rlib, keeping R's
+# output in build/NAME-install.log and showing it if the install fails.
+define install_rlib
 	@mkdir -p $(RLIB)
-	MAKEFLAGS=-j$(JOBS) $(R) CMD INSTALL --preclean --no-test-load --library=$(RLIB) . > $(BUILD)/demo-install.log 2>&1 || { cat $(BUILD)/demo-install.log; exit 1; }
+	MAKEFLAGS=-j$(JOBS) $(R) CMD INSTALL --preclean --no-test-load --library=$(RLIB) . > $(BUILD)/$(1)-install.log 2>&1 || { cat $(BUILD)/$(1)-install.log; exit 1; }
+endef
+
+demo: deps
+	$(call install_rlib,demo)
 	R_LIBS=$(abspath $(RLIB)) $(RSCRIPT) demo/hosts.R
 
 deps:
@@ -72,3 +78,10 @@ valgrind: deps
 
 memcheck: deps
 	@bash tools/dev/run_valgrind.sh "$(BUILD)" memory
+
+# Peak and retained memory of every R function called once on long single
+# inputs, each call in a fresh process; marks a peak above 12 times the input
+# or more than 8 MiB retained.
+memory: deps
+	$(call install_rlib,memory)
+	R_LIBS=$(abspath $(RLIB)) $(RSCRIPT) bench/memory.R
