@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "core/utf8.hpp"
+#include "core/ascii_host.hpp"
 #include "host/normalize.hpp"
+#include "host_reference.hpp"
 #include "punycode/punycode.hpp"
 #include "unicode/tables.hpp"
 
@@ -21,8 +23,7 @@ constexpr UnicodeVersion v16 = UnicodeVersion::v16_0_0;
 constexpr UnicodeVersion v17 = UnicodeVersion::v17_0_0;
 
 NormalizeResult general(const std::string& host, const NormalizeOptions& options) {
-  return options.version == v16 ? host_detail::host_normalize_general<u16::Tables>(host, options)
-                                : host_detail::host_normalize_general<u17::Tables>(host, options);
+  return ravelin_test::reference_normalize_host(host, options);
 }
 
 // Hosts of every length around the block sizes of the byte scan (8, 16, 64),
@@ -54,7 +55,7 @@ std::vector<std::string> adversarial_ascii_hosts() {
       }
       host.resize(length);
       // Half the hosts have no capitals, so both answers come up often.
-      if (round % 2 == 0) host_detail::lower_ascii(host.data(), host.size(), &host[0]);
+      if (round % 2 == 0) lower_ascii(host.data(), host.size(), &host[0]);
       hosts.push_back(host);
     }
   }
@@ -69,12 +70,12 @@ TEST(FastPaths, AsciiVerdictMatchesPipeline) {
       for (UnicodeVersion version : {v16, v17}) {
         const NormalizeOptions options{(flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0,
                                        version};
-        const host_detail::AsciiVerdict verdict =
-            host_detail::ascii_verdict(host.data(), host.size(), options);
-        if (verdict == host_detail::AsciiVerdict::other) continue;
+        const AsciiHostVerdict verdict =
+            ascii_host_verdict(host.data(), host.size(), ascii_host_rules(options));
+        if (verdict == AsciiHostVerdict::other) continue;
         std::string expected = host;
-        if (verdict == host_detail::AsciiVerdict::lowered) {
-          host_detail::lower_ascii(host.data(), host.size(), &expected[0]);
+        if (verdict == AsciiHostVerdict::lowered) {
+          lower_ascii(host.data(), host.size(), &expected[0]);
           ++lowered;
         } else {
           ++unchanged;
@@ -82,7 +83,7 @@ TEST(FastPaths, AsciiVerdictMatchesPipeline) {
         const NormalizeResult reference = general(host, options);
         ASSERT_TRUE(reference.ok) << "host \"" << host << "\", flags " << flags;
         ASSERT_EQ(reference.value, expected) << "host \"" << host << "\", flags " << flags;
-        const NormalizeResult whole = host_normalize_one(host, options);
+        const NormalizeResult whole = normalize_host(host, options);
         ASSERT_TRUE(whole.ok);
         ASSERT_EQ(whole.value, expected);
       }
@@ -171,8 +172,8 @@ TEST(FastPaths, DirectPipelineMatchesReference) {
         const NormalizeResult reference = general(host, options);
         const NormalizeResult direct =
             version == v16
-                ? host_detail::host_normalize_direct<u16::Tables>(host.data(), host.size(), options)
-                : host_detail::host_normalize_direct<u17::Tables>(host.data(), host.size(), options);
+                ? normalize_host_pipeline<u16::Tables>(host.data(), host.size(), options)
+                : normalize_host_pipeline<u17::Tables>(host.data(), host.size(), options);
         ASSERT_EQ(direct.ok, reference.ok) << "host \"" << host << "\", flags " << flags;
         ASSERT_EQ(direct.value, reference.value) << "host \"" << host << "\", flags " << flags;
         (reference.ok ? accepted : rejected) += 1;
@@ -194,7 +195,7 @@ TEST(FastPaths, DirectPipelineMatchesReferenceOnItsOwnOutput) {
     ++round_trips;
     const NormalizeResult reference = general(first.value, options);
     const NormalizeResult direct =
-        host_detail::host_normalize_direct<u17::Tables>(first.value.data(), first.value.size(),
+        normalize_host_pipeline<u17::Tables>(first.value.data(), first.value.size(),
                                                         options);
     ASSERT_EQ(direct.ok, reference.ok) << first.value;
     ASSERT_EQ(direct.value, reference.value) << first.value;
@@ -225,7 +226,7 @@ TEST(FastPaths, DirectPipelineJudgesXnLabelsAsReencodingDoes) {
     const NormalizeOptions options{round % 3 == 0, false, false, v17};
     const NormalizeResult reference = general(host, options);
     const NormalizeResult direct =
-        host_detail::host_normalize_direct<u17::Tables>(host.data(), host.size(), options);
+        normalize_host_pipeline<u17::Tables>(host.data(), host.size(), options);
     ASSERT_EQ(direct.ok, reference.ok) << host;
     ASSERT_EQ(direct.value, reference.value) << host;
     if (reference.ok) ++accepted;
@@ -316,7 +317,7 @@ TEST(FastPaths, AsciiAssumptionsHoldInTheTables) {
       EXPECT_TRUE(bidi != BidiClass::R && bidi != BidiClass::AL && bidi != BidiClass::AN);
       char byte = static_cast<char>(cp);
       char lowered = 0;
-      host_detail::lower_ascii(&byte, 1, &lowered);
+      lower_ascii(&byte, 1, &lowered);
       EXPECT_EQ(static_cast<unsigned char>(lowered),
                 (cp >= 'A' && cp <= 'Z') ? cp + 0x20 : cp);
     }
