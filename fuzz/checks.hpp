@@ -566,7 +566,7 @@ inline std::string check_host_text(const std::string& host) {
       if (!failure.empty()) return failure;
       const ravelin::NormalizeResult general = ravelin_test::reference_normalize_host(host, options);
       if (general.ok != r.ok || general.value != r.value) {
-        return "the ASCII fast path and the pipeline disagree" + describe(options) + " for " +
+        return "the library and the reference pipeline disagree" + describe(options) + " for " +
                hex(host);
       }
       results[v][flags] = r;

@@ -202,6 +202,14 @@ TEST(HostNormalize, BidiRule) {
       // Right-to-left text that only decoding reveals.
       {"123.xn--4db", "", v17, fails},
       {"abc.xn--4db", "", v17, "abc.xn--4db"},
+      // Labels before the first right-to-left one are held to the rule too,
+      // "xn--" labels in their decoded form: U+1F4A9 is ON, which cannot
+      // start a label of such a host, and U+00FC is L.
+      {"xn--ls8h.abc", "", v17, "xn--ls8h.abc"},
+      {"xn--ls8h.xn--4db", "", v17, fails},
+      {"\U0001F4A9.abc.\u05D0", "", v17, fails},
+      {"xn--bcher-kva.\u05D0.123", "", v17, fails},
+      {"xn--bcher-kva.abc.\u05D0", "", v17, "xn--bcher-kva.abc.xn--4db"},
   });
 }
 
