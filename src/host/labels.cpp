@@ -1,7 +1,6 @@
 #include "host/labels.hpp"
 
 #include "core/errors.hpp"
-#include "core/limits.hpp"
 #include "punycode/punycode.hpp"
 
 namespace ravelin {
@@ -18,29 +17,27 @@ bool is_ace_piece(const std::uint32_t* piece, std::size_t length) noexcept {
 
 }  // namespace
 
-bool read_label(const std::uint32_t* piece, std::size_t length, ByteBuffer& ace_bytes,
-                PointBuffer& decoded, HostLabel& label) {
+bool read_label(const std::uint32_t* piece, std::size_t length, AceLabelBuffer& buffer,
+                HostLabel& label) {
   if (length == 0) return false;
   if (!is_ace_piece(piece, length)) {
     label = HostLabel{piece, length, false, nullptr, 0};
     return true;
   }
-  // A piece holding a code point from U+0080 up fails in the decoder, so the
-  // decoder's input is taken as bytes here.
-  ace_bytes.resize(length);
+  // The decoder refuses what does not fit the buffer, and any piece holding
+  // a code point from U+0080 up, so the decoder's input is taken as bytes.
+  if (length > max_label_bytes) return false;
   for (std::size_t i = 0; i < length; ++i) {
     if (piece[i] >= 0x80) return false;
-    ace_bytes[i] = static_cast<char>(piece[i]);
+    buffer.bytes[i] = static_cast<char>(piece[i]);
   }
-  decoded.resize(length);
   std::size_t size = 0;
   try {
-    size = punycode_decode_points(ace_bytes.data(), length, decoded.data());
+    size = punycode_decode_points(buffer.bytes, length, buffer.points);
   } catch (const RavelinError&) {
     return false;
   }
-  decoded.resize(size);
-  label = HostLabel{decoded.data(), size, true, piece, length};
+  label = HostLabel{buffer.points, size, true, piece, length};
   return true;
 }
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "host/small_buffer.hpp"
+#include "core/limits.hpp"
 
 namespace ravelin {
 
@@ -28,11 +28,18 @@ inline std::size_t label_end(const std::uint32_t* points, std::size_t start,
   return start;
 }
 
+// Where an "xn--" label is decoded: the decoder takes no label longer than
+// max_label_bytes, so a fixed buffer holds any label it accepts.
+struct AceLabelBuffer {
+  char bytes[max_label_bytes];
+  std::uint32_t points[max_label_bytes];
+};
+
 // Reads the label piece[0, length) into label. An "xn--" piece is decoded into
-// decoded, through ace_bytes, replacing what both held, so label points into
-// them until the next call. False fails the host: an empty label, or an
-// "xn--" label that does not decode.
-bool read_label(const std::uint32_t* piece, std::size_t length, ByteBuffer& ace_bytes,
-                PointBuffer& decoded, HostLabel& label);
+// buffer, replacing what it held, so label points into it until the next
+// call. False fails the host: an empty label, or an "xn--" label that does
+// not decode.
+bool read_label(const std::uint32_t* piece, std::size_t length, AceLabelBuffer& buffer,
+                HostLabel& label);
 
 }  // namespace ravelin

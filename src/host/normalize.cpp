@@ -22,20 +22,17 @@ namespace {
 NormalizeResult failed() { return NormalizeResult{false, std::string()}; }
 
 // What a long host spills into, kept per thread between calls: the mapped
-// code points, the current "xn--" label's bytes and decoded code points, and
-// the composed text with its ordering scratch for hosts not already in NFC.
+// code points, and the composed text with its ordering scratch for hosts not
+// already in NFC.
 struct HostScratch {
   ScratchBlock<std::uint32_t> mapped;
-  ScratchBlock<char> ace_bytes;
-  ScratchBlock<std::uint32_t> decoded;
   CodePoints composed;
   std::vector<std::uint32_t> order;
   bool leased = false;
   static constexpr std::size_t kept_bytes = scratch_share::host_normalize;
 
   std::size_t bytes_held() const noexcept {
-    return mapped.bytes_held() + ace_bytes.bytes_held() + decoded.bytes_held() +
-           (composed.capacity() + order.capacity()) * sizeof(std::uint32_t);
+    return mapped.bytes_held() + (composed.capacity() + order.capacity()) * sizeof(std::uint32_t);
   }
 };
 
@@ -74,8 +71,7 @@ NormalizeResult normalize_host_pipeline(const char* text, std::size_t size,
   // of the labels is kept. Whether the bidi rule applies depends on the
   // whole host: labels from the first one holding right-to-left text on are
   // held to it at once, and the labels before it afterwards.
-  ByteBuffer ace_bytes(scratch->ace_bytes);
-  PointBuffer decoded(scratch->decoded);
+  AceLabelBuffer ace_label;
   NormalizeResult result{true, std::string()};
   std::string& out = result.value;
   out.reserve(size + 8);
@@ -84,7 +80,7 @@ NormalizeResult normalize_host_pipeline(const char* text, std::size_t size,
   HostLabel label;
   for (std::size_t start = 0;;) {
     const std::size_t stop = label_end(normalized, start, normalized_size);
-    if (!read_label(normalized + start, stop - start, ace_bytes, decoded, label)) return failed();
+    if (!read_label(normalized + start, stop - start, ace_label, label)) return failed();
     if (!label_is_valid<Tables>(label.points, label.size, label.was_ace, options)) {
       return failed();
     }
@@ -109,7 +105,7 @@ NormalizeResult normalize_host_pipeline(const char* text, std::size_t size,
   // every other check, so they all split and decode.
   for (std::size_t start = 0; bidi && start < bidi_from;) {
     const std::size_t stop = label_end(normalized, start, normalized_size);
-    if (!read_label(normalized + start, stop - start, ace_bytes, decoded, label) ||
+    if (!read_label(normalized + start, stop - start, ace_label, label) ||
         !check_bidi_label<Tables>(label.points, label.size)) {
       return failed();
     }

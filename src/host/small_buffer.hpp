@@ -61,6 +61,5 @@ class SmallBuffer {
 constexpr std::size_t inline_points = 256;
 
 using PointBuffer = SmallBuffer<std::uint32_t, inline_points>;
-using ByteBuffer = SmallBuffer<char, inline_points>;
 
 }  // namespace ravelin
