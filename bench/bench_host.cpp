@@ -76,14 +76,14 @@ void run(benchmark::State& state, const std::vector<std::string>& hosts, Normali
 }
 
 auto one = [](const std::string& host) { return normalize_host(host, options); };
-auto general = [](const std::string& host) {
+auto pipeline = [](const std::string& host) {
   return normalize_host_pipeline<u17::Tables>(host.data(), host.size(), options);
 };
 
 void BM_AsciiFastPath(benchmark::State& state) { run(state, ascii_hosts, one); }
-void BM_AsciiFullPipeline(benchmark::State& state) { run(state, ascii_hosts, general); }
+void BM_AsciiFullPipeline(benchmark::State& state) { run(state, ascii_hosts, pipeline); }
 void BM_AsciiUpperFastPath(benchmark::State& state) { run(state, upper_ascii_hosts, one); }
-void BM_AsciiUpperFullPipeline(benchmark::State& state) { run(state, upper_ascii_hosts, general); }
+void BM_AsciiUpperFullPipeline(benchmark::State& state) { run(state, upper_ascii_hosts, pipeline); }
 void BM_IdnHosts(benchmark::State& state) { run(state, idn_hosts, one); }
 void BM_IdnHosts16(benchmark::State& state) {
   run(state, idn_hosts, [](const std::string& host) {
