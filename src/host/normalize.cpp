@@ -101,8 +101,8 @@ NormalizeResult normalize_host_pipeline(const char* text, std::size_t size,
   }
   if (options.verify_dns_length && out.size() > max_dns_name_bytes) return failed();
 
-  // The labels before the first right-to-left one read again; they passed
-  // every other check, so they all split and decode.
+  // The labels before the first right-to-left one are read again; they
+  // passed every other check, so they all split and decode.
   for (std::size_t start = 0; bidi && start < bidi_from;) {
     const std::size_t stop = label_end(normalized, start, normalized_size);
     if (!read_label(normalized + start, stop - start, ace_label, label) ||

@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "host/bidi.hpp"
-#include "host/label_checks.hpp"
 #include "core/ascii_host.hpp"
 #include "host/normalize.hpp"
 #include "host_reference.hpp"
