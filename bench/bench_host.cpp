@@ -53,7 +53,7 @@ const std::vector<std::string> idn_hosts = {
 
 std::vector<std::string> encoded(const std::vector<std::string>& hosts) {
   std::vector<std::string> out;
-  for (const std::string& host : hosts) out.push_back(host_normalize_one(host, options).value);
+  for (const std::string& host : hosts) out.push_back(normalize_host(host, options).value);
   return out;
 }
 
@@ -75,21 +75,21 @@ void run(benchmark::State& state, const std::vector<std::string>& hosts, Normali
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 
-auto one = [](const std::string& host) { return host_normalize_one(host, options); };
-auto general = [](const std::string& host) {
-  return host_detail::host_normalize_general<u17::Tables>(host, options);
+auto one = [](const std::string& host) { return normalize_host(host, options); };
+auto pipeline = [](const std::string& host) {
+  return normalize_host_pipeline<u17::Tables>(host.data(), host.size(), options);
 };
 
 void BM_AsciiFastPath(benchmark::State& state) { run(state, ascii_hosts, one); }
-void BM_AsciiFullPipeline(benchmark::State& state) { run(state, ascii_hosts, general); }
+void BM_AsciiFullPipeline(benchmark::State& state) { run(state, ascii_hosts, pipeline); }
 void BM_AsciiUpperFastPath(benchmark::State& state) { run(state, upper_ascii_hosts, one); }
-void BM_AsciiUpperFullPipeline(benchmark::State& state) { run(state, upper_ascii_hosts, general); }
+void BM_AsciiUpperFullPipeline(benchmark::State& state) { run(state, upper_ascii_hosts, pipeline); }
 void BM_IdnHosts(benchmark::State& state) { run(state, idn_hosts, one); }
 void BM_IdnHosts16(benchmark::State& state) {
   run(state, idn_hosts, [](const std::string& host) {
     NormalizeOptions o = options;
     o.version = UnicodeVersion::v16_0_0;
-    return host_normalize_one(host, o);
+    return normalize_host(host, o);
   });
 }
 void BM_AceHosts(benchmark::State& state) {

@@ -20,6 +20,7 @@
 #include "domain/service.hpp"
 #include "domain/url_input.hpp"
 #include "host/normalize.hpp"
+#include "support/host_reference.hpp"
 #include "punycode/punycode.hpp"
 #include "support/domain_records.hpp"
 #include "support/punycode_reference.hpp"
@@ -549,7 +550,7 @@ inline std::string check_host_result(const std::string& host,
     }
   }
   if (options.verify_dns_length && body.size() > 253) return "name over 253 bytes" + where;
-  const ravelin::NormalizeResult again = ravelin::host_normalize_one(result.value, options);
+  const ravelin::NormalizeResult again = ravelin::normalize_host(result.value, options);
   if (!again.ok && !refused_basic) return "the result " + result.value + " fails again" + where;
   if (again.ok && again.value != result.value) {
     return "not idempotent: " + result.value + " -> " + again.value + where;
@@ -564,14 +565,12 @@ inline std::string check_host_text(const std::string& host) {
       const ravelin::NormalizeOptions options{(flags & 1) != 0, (flags & 2) != 0,
                                               (flags & 4) != 0,
                                               static_cast<ravelin::UnicodeVersion>(v)};
-      const ravelin::NormalizeResult r = ravelin::host_normalize_one(host, options);
+      const ravelin::NormalizeResult r = ravelin::normalize_host(host, options);
       std::string failure = check_host_result(host, options, r);
       if (!failure.empty()) return failure;
-      const ravelin::NormalizeResult general =
-          v == 0 ? ravelin::host_detail::host_normalize_general<ravelin::u16::Tables>(host, options)
-                 : ravelin::host_detail::host_normalize_general<ravelin::u17::Tables>(host, options);
+      const ravelin::NormalizeResult general = ravelin_test::reference_normalize_host(host, options);
       if (general.ok != r.ok || general.value != r.value) {
-        return "the ASCII fast path and the pipeline disagree" + describe(options) + " for " +
+        return "the library and the reference pipeline disagree" + describe(options) + " for " +
                hex(host);
       }
       results[v][flags] = r;
@@ -591,7 +590,7 @@ inline std::string check_host_text(const std::string& host) {
   }
   const ravelin::NormalizeOptions unknown{false, false, false,
                                           static_cast<ravelin::UnicodeVersion>(2)};
-  if (ravelin::host_normalize_one(host, unknown).ok) return "an unknown version accepted a host";
+  if (ravelin::normalize_host(host, unknown).ok) return "an unknown version accepted a host";
   return "";
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/ascii_host.hpp"
 #include "core/errors.hpp"
 #include "domain/domain.hpp"
 #include "domain/service.hpp"
@@ -25,14 +26,15 @@ namespace {
 // A name of letters, digits, hyphens and dots only, with no empty label and
 // no "xn--" label, is what encoding and decoding give back unchanged and
 // what validation accepts, as long as it keeps the hyphen rule (strict) and
-// the 63- and 253-byte limits. Host normalisation's byte verdict, asked for
-// exactly those rules, recognises such names in one pass; upper case is no
-// concern, since domain processing never changes case. A name it does not
-// answer goes the whole way.
+// the 63- and 253-byte limits. The byte verdict, asked for exactly those
+// rules, recognises such names in one pass; upper case is no concern, since
+// domain processing never changes case. A name it does not answer goes the
+// whole way.
 bool plain_ascii_name(const ravelin_r::ElementText& text, bool strict) noexcept {
-  const NormalizeOptions rules{strict, false, true, default_unicode_version};
-  return host_detail::ascii_verdict(text.data(), text.size(), rules) !=
-         host_detail::AsciiVerdict::other;
+  AsciiHostRules rules{};
+  rules.check_hyphens = strict;
+  rules.verify_dns_length = true;
+  return ascii_host_verdict(text.data(), text.size(), rules) != AsciiHostVerdict::other;
 }
 
 Rcpp::CharacterVector convert_domains(const Rcpp::CharacterVector& domains, bool strict,
@@ -203,20 +205,20 @@ Rcpp::CharacterVector host_normalize_cpp(Rcpp::CharacterVector hosts, std::strin
     }
     const char* const bytes = CHAR(element);
     const auto size = static_cast<std::size_t>(LENGTH(element));
-    switch (host_detail::ascii_verdict(bytes, size, options)) {
-      case host_detail::AsciiVerdict::unchanged:
+    switch (ascii_host_verdict(bytes, size, ascii_host_rules(options))) {
+      case AsciiHostVerdict::unchanged:
         SET_STRING_ELT(result, i, element);
         continue;
-      case host_detail::AsciiVerdict::lowered:
+      case AsciiHostVerdict::lowered:
         lowered.resize(size);
-        host_detail::lower_ascii(bytes, size, &lowered[0]);
+        lower_ascii(bytes, size, &lowered[0]);
         SET_STRING_ELT(result, i, make_utf8(lowered));
         continue;
-      case host_detail::AsciiVerdict::other:
+      case AsciiHostVerdict::other:
         break;
     }
     const ravelin_r::ElementText input(element);
-    const NormalizeResult normalized = host_normalize_one(input.str(), options);
+    const NormalizeResult normalized = normalize_host(input.data(), input.size(), options);
     SET_STRING_ELT(result, i,
                    normalized.ok ? ravelin_r::reuse_or_make_utf8(element, input, normalized.value)
                                  : NA_STRING);

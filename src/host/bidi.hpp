@@ -5,10 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
-#include "core/utf8.hpp"
-#include "host/normalize.hpp"
 #include "unicode/tables.hpp"
 
 namespace ravelin {
@@ -41,20 +38,21 @@ static_assert(allowed_in_ltr == 0x23F1, "left-to-right set");
 
 }  // namespace bidi_detail
 
-// True when any code point of any label (decoded form for "xn--" labels) is
-// R, AL or AN: then every label of the host must satisfy the rule.
+// True when c[0, n) holds a code point of class R, AL or AN: then every
+// label of the host, pure ASCII labels included, must satisfy the rule.
 template <class Tables>
-bool is_bidi_domain_name(const std::vector<PreparedLabel>& labels) {
-  for (const PreparedLabel& label : labels) {
-    for (const std::uint32_t cp : label.code_points) {
-      if (bidi_detail::bit(Tables::bidi_class(cp)) & bidi_detail::right_to_left_markers) {
-        return true;
-      }
+bool has_right_to_left(const std::uint32_t* c, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    // Nothing below U+0080 is R, AL or AN, which a test holds the tables to.
+    if (c[i] < 0x80) continue;
+    if (bidi_detail::bit(Tables::bidi_class(c[i])) & bidi_detail::right_to_left_markers) {
+      return true;
     }
   }
   return false;
 }
 
+// Conditions 1 to 6 on one label's code points c[0, n).
 template <class Tables>
 bool check_bidi_label(const std::uint32_t* c, std::size_t n) {
   using namespace bidi_detail;
@@ -81,11 +79,6 @@ bool check_bidi_label(const std::uint32_t* c, std::size_t n) {
   }
   if (rtl && seen_en && seen_an) return false;
   return (bit(last) & (rtl ? rtl_endings : ltr_endings)) != 0;
-}
-
-template <class Tables>
-bool check_bidi_label(const CodePoints& c) {
-  return check_bidi_label<Tables>(c.data(), c.size());
 }
 
 }  // namespace ravelin

@@ -1,13 +1,14 @@
-// Validity checks on one prepared label of a host: NFC form of decoded
-// "xn--" labels, no leading combining mark, the hyphen rules, the status of
-// decoded code points, the STD3 ASCII rule and the joiner (CONTEXTJ) rules of
-// U+200C and U+200D. The checks answer only pass or fail; the host
-// normalisation pipeline turns a failure into its one failed result.
+// Validity checks on one label of a host: NFC form of decoded "xn--" labels,
+// no leading combining mark, the hyphen rules, the status of decoded code
+// points, the STD3 ASCII rule and the joiner (CONTEXTJ) rules of U+200C and
+// U+200D. The checks answer only pass or fail; host normalisation turns a
+// failure into its one failed result.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "core/ascii.hpp"
 #include "core/utf8.hpp"
 #include "host/normalize.hpp"
 #include "unicode/nfc.hpp"
@@ -64,15 +65,11 @@ bool check_joiners(const std::uint32_t* c, std::size_t n) {
   return true;
 }
 
+// The checks on a label's code points c[0, n); was_ace tells a label decoded
+// from "xn--" form, whose code points mapping and NFC have not seen.
 template <class Tables>
-bool check_joiners(const CodePoints& c) {
-  return check_joiners<Tables>(c.data(), c.size());
-}
-
-// The checks on a label's code points c[0, n); was_ace as in PreparedLabel.
-template <class Tables>
-bool check_label_points(const std::uint32_t* c, std::size_t n, bool was_ace,
-                        const NormalizeOptions& options) {
+bool label_is_valid(const std::uint32_t* c, std::size_t n, bool was_ace,
+                    const NormalizeOptions& options) {
   if (n == 0) return false;
 
   // Labels that did not arrive as "xn--" were normalised with the whole host.
@@ -98,19 +95,12 @@ bool check_label_points(const std::uint32_t* c, std::size_t n, bool was_ace,
       const IdnaStatus status = Tables::idna_lookup(cp, mapping, length);
       if (status != IdnaStatus::valid && status != IdnaStatus::deviation) return false;
     } else if (options.use_std3_ascii_rules) {
-      const bool allowed =
-          (cp >= 'a' && cp <= 'z') || (cp >= '0' && cp <= '9') || cp == '-';
-      if (!allowed) return false;
+      // Only a-z, digits and '-': a decoded label can still hold capitals.
+      if (!is_ascii_lower(cp) && !is_ascii_digit(cp) && cp != '-') return false;
     }
   }
 
   return check_joiners<Tables>(c, n);
-}
-
-template <class Tables>
-bool check_label(const PreparedLabel& label, const NormalizeOptions& options) {
-  return check_label_points<Tables>(label.code_points.data(), label.code_points.size(),
-                                    label.was_ace, options);
 }
 
 }  // namespace ravelin

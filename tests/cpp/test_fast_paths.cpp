@@ -1,4 +1,5 @@
-// The shortcuts taken for speed must give exactly what the general code gives.
+// The shortcuts taken for speed must give exactly what the reference pipeline
+// (tests/support/host_reference.hpp) and the plain codec forms give.
 // Each test runs a shortcut and the path it stands in for on many random and
 // adversarial inputs and compares the answers.
 #include <gtest/gtest.h>
@@ -9,7 +10,9 @@
 #include <vector>
 
 #include "core/utf8.hpp"
+#include "core/ascii_host.hpp"
 #include "host/normalize.hpp"
+#include "support/host_reference.hpp"
 #include "punycode/punycode.hpp"
 #include "support/punycode_reference.hpp"
 #include "unicode/tables.hpp"
@@ -20,11 +23,6 @@ namespace {
 
 constexpr UnicodeVersion v16 = UnicodeVersion::v16_0_0;
 constexpr UnicodeVersion v17 = UnicodeVersion::v17_0_0;
-
-NormalizeResult general(const std::string& host, const NormalizeOptions& options) {
-  return options.version == v16 ? host_detail::host_normalize_general<u16::Tables>(host, options)
-                                : host_detail::host_normalize_general<u17::Tables>(host, options);
-}
 
 // Hosts of every length around the block sizes of the byte scan (8, 16, 64),
 // built from the bytes that decide its answers: dots, hyphens, "xn" in both
@@ -55,7 +53,7 @@ std::vector<std::string> adversarial_ascii_hosts() {
       }
       host.resize(length);
       // Half the hosts have no capitals, so both answers come up often.
-      if (round % 2 == 0) host_detail::lower_ascii(host.data(), host.size(), &host[0]);
+      if (round % 2 == 0) lower_ascii(host.data(), host.size(), &host[0]);
       hosts.push_back(host);
     }
   }
@@ -70,20 +68,20 @@ TEST(FastPaths, AsciiVerdictMatchesPipeline) {
       for (UnicodeVersion version : {v16, v17}) {
         const NormalizeOptions options{(flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0,
                                        version};
-        const host_detail::AsciiVerdict verdict =
-            host_detail::ascii_verdict(host.data(), host.size(), options);
-        if (verdict == host_detail::AsciiVerdict::other) continue;
+        const AsciiHostVerdict verdict =
+            ascii_host_verdict(host.data(), host.size(), ascii_host_rules(options));
+        if (verdict == AsciiHostVerdict::other) continue;
         std::string expected = host;
-        if (verdict == host_detail::AsciiVerdict::lowered) {
-          host_detail::lower_ascii(host.data(), host.size(), &expected[0]);
+        if (verdict == AsciiHostVerdict::lowered) {
+          lower_ascii(host.data(), host.size(), &expected[0]);
           ++lowered;
         } else {
           ++unchanged;
         }
-        const NormalizeResult reference = general(host, options);
+        const NormalizeResult reference = ravelin_test::reference_normalize_host(host, options);
         ASSERT_TRUE(reference.ok) << "host \"" << host << "\", flags " << flags;
         ASSERT_EQ(reference.value, expected) << "host \"" << host << "\", flags " << flags;
-        const NormalizeResult whole = host_normalize_one(host, options);
+        const NormalizeResult whole = normalize_host(host, options);
         ASSERT_TRUE(whole.ok);
         ASSERT_EQ(whole.value, expected);
       }
@@ -169,13 +167,13 @@ TEST(FastPaths, DirectPipelineMatchesReference) {
       for (UnicodeVersion version : {v16, v17}) {
         const NormalizeOptions options{(flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0,
                                        version};
-        const NormalizeResult reference = general(host, options);
-        const NormalizeResult direct =
+        const NormalizeResult reference = ravelin_test::reference_normalize_host(host, options);
+        const NormalizeResult pipeline =
             version == v16
-                ? host_detail::host_normalize_direct<u16::Tables>(host.data(), host.size(), options)
-                : host_detail::host_normalize_direct<u17::Tables>(host.data(), host.size(), options);
-        ASSERT_EQ(direct.ok, reference.ok) << "host \"" << host << "\", flags " << flags;
-        ASSERT_EQ(direct.value, reference.value) << "host \"" << host << "\", flags " << flags;
+                ? normalize_host_pipeline<u16::Tables>(host.data(), host.size(), options)
+                : normalize_host_pipeline<u17::Tables>(host.data(), host.size(), options);
+        ASSERT_EQ(pipeline.ok, reference.ok) << "host \"" << host << "\", flags " << flags;
+        ASSERT_EQ(pipeline.value, reference.value) << "host \"" << host << "\", flags " << flags;
         (reference.ok ? accepted : rejected) += 1;
       }
     }
@@ -190,15 +188,15 @@ TEST(FastPaths, DirectPipelineMatchesReferenceOnItsOwnOutput) {
   int round_trips = 0;
   for (const std::string& host : pipeline_hosts()) {
     const NormalizeOptions options{false, false, false, v17};
-    const NormalizeResult first = general(host, options);
+    const NormalizeResult first = ravelin_test::reference_normalize_host(host, options);
     if (!first.ok || first.value.find("xn--") == std::string::npos) continue;
     ++round_trips;
-    const NormalizeResult reference = general(first.value, options);
-    const NormalizeResult direct =
-        host_detail::host_normalize_direct<u17::Tables>(first.value.data(), first.value.size(),
+    const NormalizeResult reference = ravelin_test::reference_normalize_host(first.value, options);
+    const NormalizeResult pipeline =
+        normalize_host_pipeline<u17::Tables>(first.value.data(), first.value.size(),
                                                         options);
-    ASSERT_EQ(direct.ok, reference.ok) << first.value;
-    ASSERT_EQ(direct.value, reference.value) << first.value;
+    ASSERT_EQ(pipeline.ok, reference.ok) << first.value;
+    ASSERT_EQ(pipeline.value, reference.value) << first.value;
   }
   EXPECT_GT(round_trips, 2500);
 }
@@ -210,7 +208,7 @@ std::string upper(std::string text) {
   return text;
 }
 
-// "xn--" labels of every shape, most of them decodable: the direct pipeline
+// "xn--" labels of every shape, most of them decodable: the pipeline
 // accepts the exact encoder output only, as the reference does by encoding
 // again.
 TEST(FastPaths, DirectPipelineJudgesXnLabelsAsReencodingDoes) {
@@ -224,11 +222,11 @@ TEST(FastPaths, DirectPipelineJudgesXnLabelsAsReencodingDoes) {
     for (std::size_t k = 0; k < length; ++k) body += alphabet[random() % alphabet.size()];
     const std::string host = round % 2 ? "xn--" + body + ".com" : "a.xn--" + body;
     const NormalizeOptions options{round % 3 == 0, false, false, v17};
-    const NormalizeResult reference = general(host, options);
-    const NormalizeResult direct =
-        host_detail::host_normalize_direct<u17::Tables>(host.data(), host.size(), options);
-    ASSERT_EQ(direct.ok, reference.ok) << host;
-    ASSERT_EQ(direct.value, reference.value) << host;
+    const NormalizeResult reference = ravelin_test::reference_normalize_host(host, options);
+    const NormalizeResult pipeline =
+        normalize_host_pipeline<u17::Tables>(host.data(), host.size(), options);
+    ASSERT_EQ(pipeline.ok, reference.ok) << host;
+    ASSERT_EQ(pipeline.value, reference.value) << host;
     if (reference.ok) ++accepted;
 
     // The rule the pipeline and strict domain checks rely on, at the codec:
@@ -312,12 +310,12 @@ TEST(FastPaths, AsciiAssumptionsHoldInTheTables) {
         ASSERT_EQ(length, 1u);
         EXPECT_EQ(mapping[0], cp + 0x20);
       }
-      // The direct pipeline looks up no bidi class below U+0080.
+      // has_right_to_left looks up no bidi class below U+0080.
       const BidiClass bidi = version == v16 ? u16::bidi_class(cp) : u17::bidi_class(cp);
       EXPECT_TRUE(bidi != BidiClass::R && bidi != BidiClass::AL && bidi != BidiClass::AN);
       char byte = static_cast<char>(cp);
       char lowered = 0;
-      host_detail::lower_ascii(&byte, 1, &lowered);
+      lower_ascii(&byte, 1, &lowered);
       EXPECT_EQ(static_cast<unsigned char>(lowered),
                 (cp >= 'A' && cp <= 'Z') ? cp + 0x20 : cp);
     }

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "host/bidi.hpp"
-#include "host/label_checks.hpp"
+#include "core/ascii_host.hpp"
 #include "host/normalize.hpp"
+#include "support/host_reference.hpp"
 #include "unicode/tables.hpp"
 #include "unicode/versions.hpp"
 
@@ -36,18 +36,8 @@ std::string outcome(const NormalizeResult& result) {
 }
 
 std::string run(const std::string& host, const NormalizeOptions& options) {
-  return outcome(host_normalize_one(host, options));
+  return outcome(normalize_host(host, options));
 }
-
-bool tables_present() {
-  const std::uint32_t* mapping = nullptr;
-  std::uint32_t length = 0;
-  return u16::idna_lookup('a', mapping, length) == IdnaStatus::valid &&
-         u17::idna_lookup('a', mapping, length) == IdnaStatus::valid;
-}
-
-#define REQUIRE_TABLES() \
-  if (!tables_present()) GTEST_SKIP() << "generated Unicode tables not built yet"
 
 struct Case {
   std::string host;
@@ -72,7 +62,6 @@ std::string repeat(const std::string& text, std::size_t times) {
 }
 
 TEST(HostNormalize, Pipeline) {
-  REQUIRE_TABLES();
   const std::string label63(63, 'a');
   const std::string label64(64, 'a');
   // Four labels of 63 bytes and three dots: 255 bytes. Trimming gives 253 and 254.
@@ -138,7 +127,6 @@ TEST(HostNormalize, Pipeline) {
 }
 
 TEST(HostNormalize, LabelChecks) {
-  REQUIRE_TABLES();
   run_cases({
       // Joiners: a virama before, or the joining context around U+200C.
       {"\u0915\u094D\u200C\u0937", "", v17, "xn--11b2ezcs70k"},
@@ -191,7 +179,6 @@ TEST(HostNormalize, LabelChecks) {
 }
 
 TEST(HostNormalize, BidiRule) {
-  REQUIRE_TABLES();
   run_cases({
       {"123.com", "", v17, "123.com"},
       {"abc.\u05D0", "", v17, "abc.xn--4db"},
@@ -213,11 +200,18 @@ TEST(HostNormalize, BidiRule) {
       // Right-to-left text that only decoding reveals.
       {"123.xn--4db", "", v17, fails},
       {"abc.xn--4db", "", v17, "abc.xn--4db"},
+      // Labels before the first right-to-left one are held to the rule too,
+      // "xn--" labels in their decoded form: U+1F4A9 is ON, which cannot
+      // start a label of such a host, and U+00FC is L.
+      {"xn--ls8h.abc", "", v17, "xn--ls8h.abc"},
+      {"xn--ls8h.xn--4db", "", v17, fails},
+      {"\U0001F4A9.abc.\u05D0", "", v17, fails},
+      {"xn--bcher-kva.\u05D0.123", "", v17, fails},
+      {"xn--bcher-kva.abc.\u05D0", "", v17, "xn--bcher-kva.abc.xn--4db"},
   });
 }
 
 TEST(HostNormalize, VersionDifference) {
-  REQUIRE_TABLES();
   run_cases({
       {"a\u0C5C.example", "", v16, fails},
       {"a\u0C5C.example", "", v17, "xn--a-s7e.example"},
@@ -227,7 +221,6 @@ TEST(HostNormalize, VersionDifference) {
 }
 
 TEST(HostNormalize, BadInputFailsWithoutThrowing) {
-  REQUIRE_TABLES();
   const std::vector<std::string> hosts = {
       "\x80",
       "a\xC3(",
@@ -257,7 +250,6 @@ TEST(HostNormalize, BadInputFailsWithoutThrowing) {
 }
 
 TEST(HostNormalize, MegabyteHosts) {
-  REQUIRE_TABLES();
   const std::string ascii = repeat(std::string(63, 'a') + ".", 1 << 14);  // 1 MB
   EXPECT_EQ(run(ascii, options_of("", v17)), ascii);
   EXPECT_EQ(run(ascii, options_of("L", v17)), fails);
@@ -295,7 +287,6 @@ bool has_undecodable_label(const std::string& output) {
 }
 
 TEST(HostNormalize, IdempotentExceptForKeptAsciiInEncodedLabels) {
-  REQUIRE_TABLES();
   // The one exception, kept on purpose: the encoder keeps every ASCII
   // character of a label, the decoder takes only letters, digits and '-'.
   run_cases({
@@ -324,10 +315,10 @@ TEST(HostNormalize, IdempotentExceptForKeptAsciiInEncodedLabels) {
         options_of(std::string(random() % 2 ? "H" : "") + (random() % 2 ? "S" : "") +
                        (random() % 2 ? "L" : ""),
                    random() % 2 ? v16 : v17);
-    const NormalizeResult first = host_normalize_one(host, options);
+    const NormalizeResult first = normalize_host(host, options);
     if (!first.ok) continue;
     ++normalised;
-    const NormalizeResult second = host_normalize_one(first.value, options);
+    const NormalizeResult second = normalize_host(first.value, options);
     if (second.ok) {
       ASSERT_EQ(second.value, first.value) << "host \"" << host << "\"";
     } else {
@@ -342,7 +333,6 @@ TEST(HostNormalize, IdempotentExceptForKeptAsciiInEncodedLabels) {
 }
 
 TEST(HostNormalize, AsciiFastPathMatchesPipeline) {
-  REQUIRE_TABLES();
   std::vector<std::string> hosts = {
       "", ".", "..", "a", "a.", "a..", ".a", "a.b.", "A.B.", "-", "--", "a-", "-a", "ab--c",
       "abc--", "a--b", "xn--", "xn--tda", "XN--TDA", "Xn--tda", "xN--tda", "xn-a", "x--n",
@@ -380,14 +370,15 @@ TEST(HostNormalize, AsciiFastPathMatchesPipeline) {
       for (UnicodeVersion version : {v16, v17}) {
         const NormalizeOptions options{(flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0,
                                        version};
-        NormalizeResult fast{false, std::string()};
-        if (!host_detail::ascii_fast_path(host, options, fast)) continue;
+        const AsciiHostVerdict verdict =
+            ascii_host_verdict(host.data(), host.size(), ascii_host_rules(options));
+        if (verdict == AsciiHostVerdict::other) continue;
         ++taken;
-        const NormalizeResult general =
-            version == v16 ? host_detail::host_normalize_general<u16::Tables>(host, options)
-                           : host_detail::host_normalize_general<u17::Tables>(host, options);
+        std::string fast = host;
+        if (verdict == AsciiHostVerdict::lowered) lower_ascii(host.data(), host.size(), &fast[0]);
+        const NormalizeResult general = ravelin_test::reference_normalize_host(host, options);
         ASSERT_TRUE(general.ok) << "host \"" << host << "\", flags " << flags;
-        ASSERT_EQ(fast.value, general.value) << "host \"" << host << "\", flags " << flags;
+        ASSERT_EQ(fast, general.value) << "host \"" << host << "\", flags " << flags;
       }
     }
   }

@@ -40,17 +40,8 @@ class VersionName {
 
 TYPED_TEST_SUITE(Nfc, Versions, VersionName);
 
-// Needs the generated tables: with the placeholders every lookup gives its
-// default and nothing decomposes.
-template <class Tables>
-bool tables_present() {
-  std::uint32_t length = 0;
-  return Tables::canonical_decomposition(0x00C5, length) != nullptr;
-}
-
 TYPED_TEST(Nfc, EdgeCases) {
   using Tables = typename TypeParam::Tables;
-  if (!tables_present<Tables>()) GTEST_SKIP() << "generated Unicode tables not built yet";
   struct Case {
     CodePoints input;
     CodePoints expected;
@@ -152,7 +143,6 @@ TEST(CanonicalOrder, MatchesInsertionOnRandomRuns) {
 
 TYPED_TEST(Nfc, LongRunOfMarks) {
   using Tables = typename TypeParam::Tables;
-  if (!tables_present<Tables>()) GTEST_SKIP() << "generated Unicode tables not built yet";
   // a, then 100,000 marks alternating between classes 230 and 220: the 220s
   // sort first, the first acute composes with the a past them.
   const std::size_t marks = 100000;
@@ -180,7 +170,6 @@ TYPED_TEST(Nfc, Conformance) {
       std::string(RAVELIN_UNICODE_DATA) + "/" + TypeParam::folder + "/NormalizationTest.txt";
   std::ifstream file(path);
   if (!file) GTEST_SKIP() << "no conformance data at " << path;
-  if (!tables_present<Tables>()) GTEST_SKIP() << "generated Unicode tables not built yet";
 
   std::vector<bool> in_part1(0x110000, false);
   std::string line;

@@ -1,0 +1,44 @@
+#include "host/labels.hpp"
+
+#include "core/errors.hpp"
+#include "punycode/punycode.hpp"
+
+namespace ravelin {
+
+namespace {
+
+bool is_ace_piece(const std::uint32_t* piece, std::size_t length) noexcept {
+  if (length < ace_prefix_length) return false;
+  for (std::size_t i = 0; i < ace_prefix_length; ++i) {
+    if (piece[i] != static_cast<unsigned char>(ace_prefix[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool read_label(const std::uint32_t* piece, std::size_t length, AceLabelBuffer& buffer,
+                HostLabel& label) {
+  if (length == 0) return false;
+  if (!is_ace_piece(piece, length)) {
+    label = HostLabel{piece, length, false, nullptr, 0};
+    return true;
+  }
+  // The decoder refuses what does not fit the buffer, and any piece holding
+  // a code point from U+0080 up, so the decoder's input is taken as bytes.
+  if (length > max_label_bytes) return false;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (piece[i] >= 0x80) return false;
+    buffer.bytes[i] = static_cast<char>(piece[i]);
+  }
+  std::size_t size = 0;
+  try {
+    size = punycode_decode_points(buffer.bytes, length, buffer.points);
+  } catch (const RavelinError&) {
+    return false;
+  }
+  label = HostLabel{buffer.points, size, true, piece, length};
+  return true;
+}
+
+}  // namespace ravelin

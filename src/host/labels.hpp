@@ -1,0 +1,45 @@
+// Splitting, the step of host normalisation after NFC: the normalised host is
+// cut into labels at U+002E, and an "xn--" label is decoded, so that the
+// checks and the output read every label as code points.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/limits.hpp"
+
+namespace ravelin {
+
+// One label as the checks and the output read it: its code points (the
+// decoded form of an "xn--" label) and, for an "xn--" label, its text as it
+// stood after mapping and NFC, which is all ASCII.
+struct HostLabel {
+  const std::uint32_t* points;
+  std::size_t size;
+  bool was_ace;
+  const std::uint32_t* ace_text;
+  std::size_t ace_size;
+};
+
+// The end of the label that starts at points[start]: the next '.' or size.
+inline std::size_t label_end(const std::uint32_t* points, std::size_t start,
+                             std::size_t size) noexcept {
+  while (start < size && points[start] != '.') ++start;
+  return start;
+}
+
+// Where an "xn--" label is decoded: the decoder takes no label longer than
+// max_label_bytes, so a fixed buffer holds any label it accepts.
+struct AceLabelBuffer {
+  char bytes[max_label_bytes];
+  std::uint32_t points[max_label_bytes];
+};
+
+// Reads the label piece[0, length) into label. An "xn--" piece is decoded into
+// buffer, replacing what it held, so label points into it until the next
+// call. False fails the host: an empty label, or an "xn--" label that does
+// not decode.
+bool read_label(const std::uint32_t* piece, std::size_t length, AceLabelBuffer& buffer,
+                HostLabel& label);
+
+}  // namespace ravelin

@@ -1,0 +1,106 @@
+// Mapping, the first step of host normalisation: the host's UTF-8 is decoded
+// and every code point replaced as the IDNA table of one Unicode version
+// says (always nontransitional: deviation characters stay). Malformed UTF-8
+// and disallowed code points fail the host, as do the STD3 ASCII exceptions
+// when use_std3_ascii_rules is set.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "core/ascii.hpp"
+#include "core/errors.hpp"
+#include "core/utf8.hpp"
+#include "host/small_buffer.hpp"
+#include "unicode/tables.hpp"
+
+namespace ravelin {
+
+namespace mapping_detail {
+
+// What the tables map the common ASCII bytes to (a-z, 0-9, '-' and '.' to
+// themselves, A-Z to a-z), which a test holds them to; 0 sends a byte to the
+// table lookup.
+struct AsciiMapping {
+  std::uint8_t to[128];
+  constexpr AsciiMapping() : to() {
+    for (int c = 0; c < 128; ++c) {
+      if (is_ascii_lower(c) || is_ascii_digit(c) || c == '-' || c == '.') {
+        to[c] = static_cast<std::uint8_t>(c);
+      }
+      if (is_ascii_upper(c)) to[c] = static_cast<std::uint8_t>(c + ('a' - 'A'));
+    }
+  }
+};
+constexpr AsciiMapping ascii_mapping;
+
+}  // namespace mapping_detail
+
+// Replaces mapped's content with the mapped code points of text[0, end);
+// false fails the host.
+template <class Tables>
+bool map_host(const char* text, std::size_t end, bool use_std3_ascii_rules, PointBuffer& mapped) {
+  // The loop writes through a local pointer: each input byte yields at most
+  // one code point except through a mapping, so room for the bytes still to
+  // come is checked only where a mapping is appended.
+  mapped.resize(0);
+  mapped.reserve(end);
+  std::uint32_t* points = mapped.data();
+  std::size_t count = 0;
+  for (std::size_t pos = 0; pos < end;) {
+    const auto byte = static_cast<unsigned char>(text[pos]);
+    std::uint32_t cp = byte;
+    if (byte < 0x80) {
+      ++pos;
+      const std::uint8_t plain = mapping_detail::ascii_mapping.to[byte];
+      if (plain != 0) {
+        points[count++] = plain;
+        continue;
+      }
+    } else {
+      // Locals of their own, so that pos and the code points stay in
+      // registers on the ASCII path.
+      std::size_t next = pos;
+      std::uint32_t value = 0;
+      ErrorCode error;
+      if (!decode_utf8_sequence(text, end, next, value, error)) return false;
+      pos = next;
+      cp = value;
+    }
+    const std::uint32_t* mapping = nullptr;
+    std::uint32_t length = 0;
+    switch (static_cast<std::uint8_t>(Tables::idna_lookup(cp, mapping, length))) {
+      case static_cast<std::uint8_t>(IdnaStatus::valid):
+      case static_cast<std::uint8_t>(IdnaStatus::deviation):  // nontransitional
+        points[count++] = cp;
+        break;
+      case static_cast<std::uint8_t>(IdnaStatus::ignored):
+        break;
+      case static_cast<std::uint8_t>(IdnaStatus::disallowed):
+        return false;
+      case static_cast<std::uint8_t>(IdnaStatus::disallowed_STD3_valid):
+        if (use_std3_ascii_rules) return false;
+        points[count++] = cp;
+        break;
+      case static_cast<std::uint8_t>(IdnaStatus::disallowed_STD3_mapped):
+        if (use_std3_ascii_rules) return false;
+        // fall through
+      case static_cast<std::uint8_t>(IdnaStatus::mapped):
+        if (count + length + (end - pos) > mapped.capacity()) {
+          mapped.resize(count);
+          mapped.reserve(count + length + (end - pos));
+          points = mapped.data();
+        }
+        std::memcpy(points + count, mapping, length * sizeof *points);
+        count += length;
+        break;
+      default:  // no status the tables define
+        break;
+    }
+  }
+  mapped.resize(count);
+  return true;
+}
+
+}  // namespace ravelin

@@ -1,0 +1,39 @@
+// The host normalisation pipeline as its steps read, one container per step:
+// the reference that the library's byte verdict and allocation-light pipeline
+// are held to, by the tests and the fuzz targets. It shares only the label
+// checks with the library, and none of its buffers or shortcuts.
+#pragma once
+
+#include <string>
+
+#include "core/utf8.hpp"
+#include "host/normalize.hpp"
+
+namespace ravelin_test {
+
+// One label while a host is processed.
+struct PreparedLabel {
+  ravelin::CodePoints code_points;  // decoded form for an "xn--" label
+  bool was_ace = false;
+  std::string ace_text;  // the "xn--" text as it stood after mapping and NFC
+};
+
+// Fills out from one piece of the normalised host (an "xn--" piece is
+// decoded); false fails the host.
+bool prepare_label(ravelin::CodePoints piece, PreparedLabel& out);
+
+template <class Tables>
+ravelin::NormalizeResult reference_normalize_host(const std::string& host,
+                                                  const ravelin::NormalizeOptions& options);
+
+// Dispatches on options.version; an unknown version fails every host.
+ravelin::NormalizeResult reference_normalize_host(const std::string& host,
+                                                  const ravelin::NormalizeOptions& options);
+
+#define RAVELIN_HOST_REFERENCE_EXTERN(NS, ID, TEXT)                                       \
+  extern template ravelin::NormalizeResult reference_normalize_host<ravelin::NS::Tables>( \
+      const std::string& host, const ravelin::NormalizeOptions& options);
+RAVELIN_UNICODE_VERSIONS(RAVELIN_HOST_REFERENCE_EXTERN)
+#undef RAVELIN_HOST_REFERENCE_EXTERN
+
+}  // namespace ravelin_test
