@@ -53,7 +53,7 @@ const std::vector<std::string> idn_hosts = {
 
 std::vector<std::string> encoded(const std::vector<std::string>& hosts) {
   std::vector<std::string> out;
-  for (const std::string& host : hosts) out.push_back(normalize_host(host, options).value);
+  for (const std::string& host : hosts) out.push_back(host_normalize_one(host, options).value);
   return out;
 }
 
@@ -75,9 +75,9 @@ void run(benchmark::State& state, const std::vector<std::string>& hosts, Normali
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 
-auto one = [](const std::string& host) { return normalize_host(host, options); };
+auto one = [](const std::string& host) { return host_normalize_one(host, options); };
 auto pipeline = [](const std::string& host) {
-  return normalize_host_pipeline<u17::Tables>(host.data(), host.size(), options);
+  return host_normalize_pipeline<u17::Tables>(host.data(), host.size(), options);
 };
 
 void BM_AsciiFastPath(benchmark::State& state) { run(state, ascii_hosts, one); }
@@ -89,7 +89,7 @@ void BM_IdnHosts16(benchmark::State& state) {
   run(state, idn_hosts, [](const std::string& host) {
     NormalizeOptions o = options;
     o.version = UnicodeVersion::v16_0_0;
-    return normalize_host(host, o);
+    return host_normalize_one(host, o);
   });
 }
 void BM_AceHosts(benchmark::State& state) {

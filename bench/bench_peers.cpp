@@ -106,7 +106,7 @@ Outcome idn2_outcome(const std::string& host) {
 }
 
 Outcome ravelin_outcome(const std::string& host) {
-  NormalizeResult result = normalize_host(host, options);
+  NormalizeResult result = host_normalize_one(host, options);
   return {result.ok, std::move(result.value)};
 }
 
@@ -306,7 +306,7 @@ void BM_Copy(benchmark::State& state) {
 
 void BM_Ravelin(benchmark::State& state) {
   run(state, normalize_set(static_cast<int>(state.range(0))), [](const std::string& host) {
-    benchmark::DoNotOptimize(normalize_host(host, options));
+    benchmark::DoNotOptimize(host_normalize_one(host, options));
   });
 }
 

@@ -97,7 +97,7 @@ const NormalizeOptions kOptions{false, false, false, UnicodeVersion::v17_0_0};
 void run_host(benchmark::State& state, const std::string& host) {
   bool ok = false;
   for (auto _ : state) {
-    const NormalizeResult result = normalize_host(host, kOptions);
+    const NormalizeResult result = host_normalize_one(host, kOptions);
     ok = result.ok;
     benchmark::DoNotOptimize(result.value.data());
   }

@@ -511,9 +511,15 @@ inline std::string check_nfc(const std::uint8_t* data, std::size_t size) {
     wide.push_back(data[i] == 0xFF ? 0x110000 + data[i + 2] : v % 0x110000);
   }
   for (const CodePoints& input : {wide, alphabet_points(data, size)}) {
-    std::string failure = check_nfc_points<ravelin::u16::Tables>(input, "16.0.0");
-    if (failure.empty()) failure = check_nfc_points<ravelin::u17::Tables>(input, "17.0.0");
-    if (!failure.empty()) return failure;
+    for (std::size_t v = 0; v < ravelin::unicode_version_count(); ++v) {
+      const ravelin::UnicodeVersion version = ravelin::unicode_version_at(v);
+      const std::string failure = ravelin::with_unicode_tables(
+          version, std::string("unknown version"), [&input, version](auto tables) {
+            return check_nfc_points<decltype(tables)>(input,
+                                                      ravelin::unicode_version_string(version));
+          });
+      if (!failure.empty()) return failure;
+    }
   }
   return "";
 }
@@ -550,7 +556,7 @@ inline std::string check_host_result(const std::string& host,
     }
   }
   if (options.verify_dns_length && body.size() > 253) return "name over 253 bytes" + where;
-  const ravelin::NormalizeResult again = ravelin::normalize_host(result.value, options);
+  const ravelin::NormalizeResult again = ravelin::host_normalize_one(result.value, options);
   if (!again.ok && !refused_basic) return "the result " + result.value + " fails again" + where;
   if (again.ok && again.value != result.value) {
     return "not idempotent: " + result.value + " -> " + again.value + where;
@@ -565,10 +571,11 @@ inline std::string check_host_text(const std::string& host) {
       const ravelin::NormalizeOptions options{(flags & 1) != 0, (flags & 2) != 0,
                                               (flags & 4) != 0,
                                               static_cast<ravelin::UnicodeVersion>(v)};
-      const ravelin::NormalizeResult r = ravelin::normalize_host(host, options);
+      const ravelin::NormalizeResult r = ravelin::host_normalize_one(host, options);
       std::string failure = check_host_result(host, options, r);
       if (!failure.empty()) return failure;
-      const ravelin::NormalizeResult general = ravelin_test::reference_normalize_host(host, options);
+      const ravelin::NormalizeResult general =
+          ravelin_test::host_normalize_reference(host, options);
       if (general.ok != r.ok || general.value != r.value) {
         return "the library and the reference pipeline disagree" + describe(options) + " for " +
                hex(host);
@@ -590,7 +597,7 @@ inline std::string check_host_text(const std::string& host) {
   }
   const ravelin::NormalizeOptions unknown{false, false, false,
                                           static_cast<ravelin::UnicodeVersion>(2)};
-  if (ravelin::normalize_host(host, unknown).ok) return "an unknown version accepted a host";
+  if (ravelin::host_normalize_one(host, unknown).ok) return "an unknown version accepted a host";
   return "";
 }
 

@@ -218,7 +218,7 @@ Rcpp::CharacterVector host_normalize_cpp(Rcpp::CharacterVector hosts, std::strin
         break;
     }
     const ravelin_r::ElementText input(element);
-    const NormalizeResult normalized = normalize_host(input.data(), input.size(), options);
+    const NormalizeResult normalized = host_normalize_one(input.data(), input.size(), options);
     SET_STRING_ELT(result, i,
                    normalized.ok ? ravelin_r::reuse_or_make_utf8(element, input, normalized.value)
                                  : NA_STRING);

@@ -41,7 +41,7 @@ struct HostScratch {
 // Every rejection gives the same failed result whichever step finds it, so
 // the order in which the steps meet a failure does not matter.
 template <class Tables>
-NormalizeResult normalize_host_pipeline(const char* text, std::size_t size,
+NormalizeResult host_normalize_pipeline(const char* text, std::size_t size,
                                         const NormalizeOptions& options) {
   if (size == 0) return failed();
   // Only a literal '.' at the very end marks the root (U+3002 and its kin
@@ -117,8 +117,8 @@ NormalizeResult normalize_host_pipeline(const char* text, std::size_t size,
 }
 
 template <class Tables>
-NormalizeResult normalize_host_with(const char* text, std::size_t size,
-                                    const NormalizeOptions& options) {
+NormalizeResult host_normalize_with_tables(const char* text, std::size_t size,
+                                           const NormalizeOptions& options) {
   switch (ascii_host_verdict(text, size, ascii_host_rules(options))) {
     case AsciiHostVerdict::unchanged:
       return NormalizeResult{true, std::string(text, size)};
@@ -130,21 +130,21 @@ NormalizeResult normalize_host_with(const char* text, std::size_t size,
     case AsciiHostVerdict::other:
       break;
   }
-  return normalize_host_pipeline<Tables>(text, size, options);
+  return host_normalize_pipeline<Tables>(text, size, options);
 }
 
-#define RAVELIN_HOST_INSTANTIATE(NS, ID, TEXT)                                                     \
-  template NormalizeResult normalize_host_with<NS::Tables>(const char* text, std::size_t size,     \
-                                                           const NormalizeOptions& options);       \
-  template NormalizeResult normalize_host_pipeline<NS::Tables>(const char* text, std::size_t size, \
-                                                               const NormalizeOptions& options);
+#define RAVELIN_HOST_INSTANTIATE(NS, ID, TEXT)                            \
+  template NormalizeResult host_normalize_with_tables<NS::Tables>(        \
+      const char* text, std::size_t size, const NormalizeOptions& options); \
+  template NormalizeResult host_normalize_pipeline<NS::Tables>(           \
+      const char* text, std::size_t size, const NormalizeOptions& options);
 RAVELIN_UNICODE_VERSIONS(RAVELIN_HOST_INSTANTIATE)
 #undef RAVELIN_HOST_INSTANTIATE
 
-NormalizeResult normalize_host(const char* text, std::size_t size,
-                               const NormalizeOptions& options) {
+NormalizeResult host_normalize_one(const char* text, std::size_t size,
+                                   const NormalizeOptions& options) {
   return with_unicode_tables(options.version, failed(), [&](auto tables) {
-    return normalize_host_with<decltype(tables)>(text, size, options);
+    return host_normalize_with_tables<decltype(tables)>(text, size, options);
   });
 }
 

@@ -45,30 +45,32 @@ constexpr AsciiHostRules ascii_host_rules(const NormalizeOptions& options) noexc
 
 // Normalises text[0, size) under options.version; an unknown version fails
 // every host. The bytes are read where they lie (an R string), never copied.
-NormalizeResult normalize_host(const char* text, std::size_t size, const NormalizeOptions& options);
+NormalizeResult host_normalize_one(const char* text, std::size_t size,
+                                   const NormalizeOptions& options);
 
-inline NormalizeResult normalize_host(const std::string& host, const NormalizeOptions& options) {
-  return normalize_host(host.data(), host.size(), options);
+inline NormalizeResult host_normalize_one(const std::string& host,
+                                          const NormalizeOptions& options) {
+  return host_normalize_one(host.data(), host.size(), options);
 }
 
 // Normalisation under one version's tables (u16::Tables, ...): the byte
-// verdict, then normalize_host_pipeline for a host it does not answer.
+// verdict, then host_normalize_pipeline for a host it does not answer.
 template <class Tables>
-NormalizeResult normalize_host_with(const char* text, std::size_t size,
-                                    const NormalizeOptions& options);
+NormalizeResult host_normalize_with_tables(const char* text, std::size_t size,
+                                           const NormalizeOptions& options);
 
 // The steps after the byte verdict, on text[0, size), for any host: with no
 // allocation beyond the result for hosts of ordinary length, and for a long
 // host a working set of a few bytes per code point, since labels are checked
 // and written as they are split.
 template <class Tables>
-NormalizeResult normalize_host_pipeline(const char* text, std::size_t size,
+NormalizeResult host_normalize_pipeline(const char* text, std::size_t size,
                                         const NormalizeOptions& options);
 
 #define RAVELIN_HOST_EXTERN(NS, ID, TEXT)                                   \
-  extern template NormalizeResult normalize_host_with<NS::Tables>(          \
+  extern template NormalizeResult host_normalize_with_tables<NS::Tables>( \
       const char* text, std::size_t size, const NormalizeOptions& options); \
-  extern template NormalizeResult normalize_host_pipeline<NS::Tables>(      \
+  extern template NormalizeResult host_normalize_pipeline<NS::Tables>(    \
       const char* text, std::size_t size, const NormalizeOptions& options);
 RAVELIN_UNICODE_VERSIONS(RAVELIN_HOST_EXTERN)
 #undef RAVELIN_HOST_EXTERN

@@ -15,11 +15,6 @@ constexpr std::uint32_t hangul_t_base = 0x11A7;
 constexpr std::uint32_t hangul_t_count = 28;
 constexpr std::uint32_t hangul_n_count = hangul_v_count * hangul_t_count;  // 588
 
-// Second code points of the composition table all lie in this range, so
-// anything outside it can skip the table.
-constexpr std::uint32_t compose_second_first = 0x0300;
-constexpr std::uint32_t compose_second_last = 0x16D67;
-
 }  // namespace
 
 std::uint32_t hangul_compose(std::uint32_t first, std::uint32_t second) noexcept {
@@ -77,9 +72,8 @@ void nfc_into(const std::uint32_t* input, std::size_t size, CodePoints& out,
     const std::uint8_t o = Tables::combining_class(cp);
     if (have_starter && (last_class == 0 || last_class < o)) {
       std::uint32_t composed = hangul_compose(out[starter], cp);
-      if (composed == 0 && cp >= compose_second_first && cp <= compose_second_last) {
-        composed = Tables::canonical_compose(out[starter], cp);
-      }
+      // The lookup tests its version's range of second code points first.
+      if (composed == 0) composed = Tables::canonical_compose(out[starter], cp);
       if (composed != 0) {
         out[starter] = composed;
         continue;

@@ -78,10 +78,10 @@ TEST(FastPaths, AsciiVerdictMatchesPipeline) {
         } else {
           ++unchanged;
         }
-        const NormalizeResult reference = ravelin_test::reference_normalize_host(host, options);
+        const NormalizeResult reference = ravelin_test::host_normalize_reference(host, options);
         ASSERT_TRUE(reference.ok) << "host \"" << host << "\", flags " << flags;
         ASSERT_EQ(reference.value, expected) << "host \"" << host << "\", flags " << flags;
-        const NormalizeResult whole = normalize_host(host, options);
+        const NormalizeResult whole = host_normalize_one(host, options);
         ASSERT_TRUE(whole.ok);
         ASSERT_EQ(whole.value, expected);
       }
@@ -167,11 +167,11 @@ TEST(FastPaths, DirectPipelineMatchesReference) {
       for (UnicodeVersion version : {v16, v17}) {
         const NormalizeOptions options{(flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0,
                                        version};
-        const NormalizeResult reference = ravelin_test::reference_normalize_host(host, options);
+        const NormalizeResult reference = ravelin_test::host_normalize_reference(host, options);
         const NormalizeResult pipeline =
             version == v16
-                ? normalize_host_pipeline<u16::Tables>(host.data(), host.size(), options)
-                : normalize_host_pipeline<u17::Tables>(host.data(), host.size(), options);
+                ? host_normalize_pipeline<u16::Tables>(host.data(), host.size(), options)
+                : host_normalize_pipeline<u17::Tables>(host.data(), host.size(), options);
         ASSERT_EQ(pipeline.ok, reference.ok) << "host \"" << host << "\", flags " << flags;
         ASSERT_EQ(pipeline.value, reference.value) << "host \"" << host << "\", flags " << flags;
         (reference.ok ? accepted : rejected) += 1;
@@ -188,12 +188,12 @@ TEST(FastPaths, DirectPipelineMatchesReferenceOnItsOwnOutput) {
   int round_trips = 0;
   for (const std::string& host : pipeline_hosts()) {
     const NormalizeOptions options{false, false, false, v17};
-    const NormalizeResult first = ravelin_test::reference_normalize_host(host, options);
+    const NormalizeResult first = ravelin_test::host_normalize_reference(host, options);
     if (!first.ok || first.value.find("xn--") == std::string::npos) continue;
     ++round_trips;
-    const NormalizeResult reference = ravelin_test::reference_normalize_host(first.value, options);
+    const NormalizeResult reference = ravelin_test::host_normalize_reference(first.value, options);
     const NormalizeResult pipeline =
-        normalize_host_pipeline<u17::Tables>(first.value.data(), first.value.size(),
+        host_normalize_pipeline<u17::Tables>(first.value.data(), first.value.size(),
                                                         options);
     ASSERT_EQ(pipeline.ok, reference.ok) << first.value;
     ASSERT_EQ(pipeline.value, reference.value) << first.value;
@@ -222,9 +222,9 @@ TEST(FastPaths, DirectPipelineJudgesXnLabelsAsReencodingDoes) {
     for (std::size_t k = 0; k < length; ++k) body += alphabet[random() % alphabet.size()];
     const std::string host = round % 2 ? "xn--" + body + ".com" : "a.xn--" + body;
     const NormalizeOptions options{round % 3 == 0, false, false, v17};
-    const NormalizeResult reference = ravelin_test::reference_normalize_host(host, options);
+    const NormalizeResult reference = ravelin_test::host_normalize_reference(host, options);
     const NormalizeResult pipeline =
-        normalize_host_pipeline<u17::Tables>(host.data(), host.size(), options);
+        host_normalize_pipeline<u17::Tables>(host.data(), host.size(), options);
     ASSERT_EQ(pipeline.ok, reference.ok) << host;
     ASSERT_EQ(pipeline.value, reference.value) << host;
     if (reference.ok) ++accepted;

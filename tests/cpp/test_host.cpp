@@ -36,7 +36,7 @@ std::string outcome(const NormalizeResult& result) {
 }
 
 std::string run(const std::string& host, const NormalizeOptions& options) {
-  return outcome(normalize_host(host, options));
+  return outcome(host_normalize_one(host, options));
 }
 
 struct Case {
@@ -315,10 +315,10 @@ TEST(HostNormalize, IdempotentExceptForKeptAsciiInEncodedLabels) {
         options_of(std::string(random() % 2 ? "H" : "") + (random() % 2 ? "S" : "") +
                        (random() % 2 ? "L" : ""),
                    random() % 2 ? v16 : v17);
-    const NormalizeResult first = normalize_host(host, options);
+    const NormalizeResult first = host_normalize_one(host, options);
     if (!first.ok) continue;
     ++normalised;
-    const NormalizeResult second = normalize_host(first.value, options);
+    const NormalizeResult second = host_normalize_one(first.value, options);
     if (second.ok) {
       ASSERT_EQ(second.value, first.value) << "host \"" << host << "\"";
     } else {
@@ -376,7 +376,7 @@ TEST(HostNormalize, AsciiFastPathMatchesPipeline) {
         ++taken;
         std::string fast = host;
         if (verdict == AsciiHostVerdict::lowered) lower_ascii(host.data(), host.size(), &fast[0]);
-        const NormalizeResult general = ravelin_test::reference_normalize_host(host, options);
+        const NormalizeResult general = ravelin_test::host_normalize_reference(host, options);
         ASSERT_TRUE(general.ok) << "host \"" << host << "\", flags " << flags;
         ASSERT_EQ(fast, general.value) << "host \"" << host << "\", flags " << flags;
       }

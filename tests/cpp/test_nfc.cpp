@@ -9,6 +9,7 @@
 
 #include "core/utf8.hpp"
 #include "support/text.hpp"
+#include "support/versions.hpp"
 #include "unicode/nfc.hpp"
 #include "unicode/tables.hpp"
 
@@ -20,28 +21,10 @@ namespace {
 template <class Tables>
 class Nfc : public ::testing::Test {};
 
-struct U16 {
-  using Tables = u16::Tables;
-  static constexpr const char* folder = "16.0.0";
-};
-struct U17 {
-  using Tables = u17::Tables;
-  static constexpr const char* folder = "17.0.0";
-};
-using Versions = ::testing::Types<U16, U17>;
-
-class VersionName {
- public:
-  template <class T>
-  static std::string GetName(int) {
-    return T::folder;
-  }
-};
-
-TYPED_TEST_SUITE(Nfc, Versions, VersionName);
+TYPED_TEST_SUITE(Nfc, ravelin_test::EveryVersion, ravelin_test::VersionName);
 
 TYPED_TEST(Nfc, EdgeCases) {
-  using Tables = typename TypeParam::Tables;
+  using Tables = TypeParam;
   struct Case {
     CodePoints input;
     CodePoints expected;
@@ -142,7 +125,7 @@ TEST(CanonicalOrder, MatchesInsertionOnRandomRuns) {
 }
 
 TYPED_TEST(Nfc, LongRunOfMarks) {
-  using Tables = typename TypeParam::Tables;
+  using Tables = TypeParam;
   // a, then 100,000 marks alternating between classes 230 and 220: the 220s
   // sort first, the first acute composes with the a past them.
   const std::size_t marks = 100000;
@@ -165,9 +148,9 @@ CodePoints parse_field(const std::string& field) {
 }
 
 TYPED_TEST(Nfc, Conformance) {
-  using Tables = typename TypeParam::Tables;
+  using Tables = TypeParam;
   const std::string path =
-      std::string(RAVELIN_UNICODE_DATA) + "/" + TypeParam::folder + "/NormalizationTest.txt";
+      std::string(RAVELIN_UNICODE_DATA) + "/" + Tables::version() + "/NormalizationTest.txt";
   std::ifstream file(path);
   if (!file) GTEST_SKIP() << "no conformance data at " << path;
 

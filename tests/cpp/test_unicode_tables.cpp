@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/text.hpp"
+#include "support/versions.hpp"
 #include "unicode/tables.hpp"
 
 using namespace ravelin;
@@ -47,19 +48,8 @@ std::pair<IdnaStatus, Seq> idna_of(std::uint32_t cp) {
 // ---------------------------------------------------------------------------
 // Examples that hold under both versions.
 
-// Every built-in version's Tables, from the one version list, named by version.
-template <class First, class... Rest>
-using AfterFirst = ::testing::Types<Rest...>;
-#define RAVELIN_TEST_TABLES(NS, ID, TEXT) , NS::Tables
-using EveryVersion = AfterFirst<void RAVELIN_UNICODE_VERSIONS(RAVELIN_TEST_TABLES)>;
-#undef RAVELIN_TEST_TABLES
-
-struct VersionName {
-  template <class T>
-  static std::string GetName(int) {
-    return T::version();
-  }
-};
+using ravelin_test::EveryVersion;
+using ravelin_test::VersionName;
 
 template <class T>
 class TablesExamples : public ::testing::Test {};

@@ -83,7 +83,7 @@ bool prepare_label(CodePoints piece, PreparedLabel& out) {
 }
 
 template <class Tables>
-NormalizeResult reference_normalize_host(const std::string& host, const NormalizeOptions& options) {
+NormalizeResult host_normalize_reference(const std::string& host, const NormalizeOptions& options) {
   CodePoints input;
   try {
     input = ravelin::utf8_to_codepoints(host);
@@ -174,14 +174,14 @@ NormalizeResult reference_normalize_host(const std::string& host, const Normaliz
 }
 
 #define RAVELIN_HOST_REFERENCE_INSTANTIATE(NS, ID, TEXT)                  \
-  template NormalizeResult reference_normalize_host<ravelin::NS::Tables>( \
+  template NormalizeResult host_normalize_reference<ravelin::NS::Tables>( \
       const std::string& host, const NormalizeOptions& options);
 RAVELIN_UNICODE_VERSIONS(RAVELIN_HOST_REFERENCE_INSTANTIATE)
 #undef RAVELIN_HOST_REFERENCE_INSTANTIATE
 
-NormalizeResult reference_normalize_host(const std::string& host, const NormalizeOptions& options) {
+NormalizeResult host_normalize_reference(const std::string& host, const NormalizeOptions& options) {
   return ravelin::with_unicode_tables(options.version, failed(), [&](auto tables) {
-    return reference_normalize_host<decltype(tables)>(host, options);
+    return host_normalize_reference<decltype(tables)>(host, options);
   });
 }
 

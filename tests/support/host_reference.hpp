@@ -23,15 +23,15 @@ struct PreparedLabel {
 bool prepare_label(ravelin::CodePoints piece, PreparedLabel& out);
 
 template <class Tables>
-ravelin::NormalizeResult reference_normalize_host(const std::string& host,
+ravelin::NormalizeResult host_normalize_reference(const std::string& host,
                                                   const ravelin::NormalizeOptions& options);
 
 // Dispatches on options.version; an unknown version fails every host.
-ravelin::NormalizeResult reference_normalize_host(const std::string& host,
+ravelin::NormalizeResult host_normalize_reference(const std::string& host,
                                                   const ravelin::NormalizeOptions& options);
 
 #define RAVELIN_HOST_REFERENCE_EXTERN(NS, ID, TEXT)                                       \
-  extern template ravelin::NormalizeResult reference_normalize_host<ravelin::NS::Tables>( \
+  extern template ravelin::NormalizeResult host_normalize_reference<ravelin::NS::Tables>( \
       const std::string& host, const ravelin::NormalizeOptions& options);
 RAVELIN_UNICODE_VERSIONS(RAVELIN_HOST_REFERENCE_EXTERN)
 #undef RAVELIN_HOST_REFERENCE_EXTERN
