@@ -4,11 +4,42 @@
 #include <Rcpp.h>
 
 #include <climits>
+#include <cstddef>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace ravelin_r {
+
+// After a call that handled a long element, hands the memory the allocator
+// holds freed back to the system. glibc raises its mmap threshold (up to
+// 32 MiB) whenever a large mapped block is freed; blocks below it then come
+// from its heap and stay resident once freed, so a session that once
+// normalised a long host would keep tens of MiB it no longer uses. Calls on
+// short elements never pay for the trim.
+class TrimAfterLongInput {
+ public:
+  TrimAfterLongInput() = default;
+  TrimAfterLongInput(const TrimAfterLongInput&) = delete;
+  TrimAfterLongInput& operator=(const TrimAfterLongInput&) = delete;
+  ~TrimAfterLongInput() {
+#if defined(__GLIBC__)
+    if (long_input_) malloc_trim(0);
+#endif
+  }
+
+  void saw(std::size_t bytes) noexcept { long_input_ = long_input_ || bytes > long_input_bytes; }
+
+ private:
+  // Past the allocator's initial mmap threshold a call's buffers may be large
+  // blocks.
+  static constexpr std::size_t long_input_bytes = std::size_t{256} << 10;
+  bool long_input_ = false;
+};
 
 // R cannot hold a NUL inside a string, and Rf_mkCharLenCE would long-jump out
 // of C++ on one; Rcpp's own exception keeps the error inside the C++ handlers.

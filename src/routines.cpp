@@ -45,6 +45,7 @@ Rcpp::CharacterVector convert_domains(const Rcpp::CharacterVector& domains, bool
   // One buffer for every result: the service writes each name into it and R
   // copies it into its own string.
   std::string converted;
+  ravelin_r::TrimAfterLongInput trim;
   const SEXP* const elements = STRING_PTR_RO(domains);
   for (R_xlen_t i = 0; i < n; ++i) {
     ravelin_r::prefetch_element(elements, i, n);
@@ -55,6 +56,7 @@ Rcpp::CharacterVector convert_domains(const Rcpp::CharacterVector& domains, bool
     }
     try {
       const ravelin_r::ElementText input(element);
+      trim.saw(input.size());
       // ASCII strings carry no encoding mark: the element is the result.
       if (input.as_stored() && plain_ascii_name(input, strict)) {
         SET_STRING_ELT(result, i, element);
@@ -105,6 +107,7 @@ Rcpp::List validate_domain_cpp(Rcpp::CharacterVector domains, bool strict) {
   // Every valid element gets the same empty vectors: R copies a shared value
   // before any change, and a million valid names need no million vectors.
   const Rcpp::CharacterVector none(0);
+  ravelin_r::TrimAfterLongInput trim;
   for (R_xlen_t i = 0; i < n; ++i) {
     SEXP element = STRING_ELT(domains, i);
     if (element == NA_STRING) {
@@ -113,6 +116,7 @@ Rcpp::List validate_domain_cpp(Rcpp::CharacterVector domains, bool strict) {
       continue;
     }
     const ravelin_r::ElementText input(element);
+    trim.saw(input.size());
     const char* code_name = nullptr;
     std::string what;
     if (!plain_ascii_name(input, strict)) {
@@ -160,6 +164,7 @@ Rcpp::List compare_backends_cpp(Rcpp::CharacterVector domains, std::string mode,
                                          false);
   const PunycodeService libidn2_service(strict, select_label_backend(BackendPreference::libidn2),
                                         false);
+  ravelin_r::TrimAfterLongInput trim;
   for (R_xlen_t i = 0; i < n; ++i) {
     SEXP element = STRING_ELT(domains, i);
     if (element == NA_STRING) {
@@ -168,6 +173,7 @@ Rcpp::List compare_backends_cpp(Rcpp::CharacterVector domains, std::string mode,
       continue;
     }
     const ravelin_r::ElementText input(element);
+    trim.saw(input.size());
     const std::string_view text(input.data(), input.size());
     SET_STRING_ELT(fallback, i, make_utf8(apply_comparison_mode(fallback_service, mode, text)));
     SET_STRING_ELT(libidn2, i,
@@ -195,6 +201,7 @@ Rcpp::CharacterVector host_normalize_cpp(Rcpp::CharacterVector hosts, std::strin
   // as the very string it came in. Both answers need ASCII text, which R
   // never marks with an encoding, so no translation is asked for first.
   std::string lowered;
+  ravelin_r::TrimAfterLongInput trim;
   const SEXP* const elements = STRING_PTR_RO(hosts);
   for (R_xlen_t i = 0; i < n; ++i) {
     ravelin_r::prefetch_element(elements, i, n);
@@ -205,6 +212,7 @@ Rcpp::CharacterVector host_normalize_cpp(Rcpp::CharacterVector hosts, std::strin
     }
     const char* const bytes = CHAR(element);
     const auto size = static_cast<std::size_t>(LENGTH(element));
+    trim.saw(size);
     switch (ascii_host_verdict(bytes, size, ascii_host_rules(options))) {
       case AsciiHostVerdict::unchanged:
         SET_STRING_ELT(result, i, element);
