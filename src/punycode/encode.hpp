@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/limits.hpp"
+
 namespace ravelin {
 
 // label is UTF-8; empty and malformed labels throw, and so does a label of
@@ -33,16 +35,16 @@ void punycode_encode_points(const std::uint32_t* points, std::size_t count, std:
 // encoder writes its digits in lower case and keeps the basic code points'
 // case) and a delimiter without basic code points before it ("xn---...";
 // the encoder writes none). A label with either goes back through the
-// encoder. FastPaths.DirectPipelineJudgesXnLabelsAsReencodingDoes holds the
+// encoder. FastPaths.PipelineJudgesXnLabelsAsReencodingDoes holds the
 // rule to the encoder on random labels.
 template <class Char>
 bool ace_is_encoder_output(const Char* label, std::size_t size) noexcept {
   std::size_t delimiter = 0;
-  for (std::size_t i = 4; i < size; ++i) {  // after the prefix
+  for (std::size_t i = ace_prefix_length; i < size; ++i) {
     if (label[i] >= 'A' && label[i] <= 'Z') return false;
     if (label[i] == '-') delimiter = i;
   }
-  return delimiter != 4;
+  return delimiter != ace_prefix_length;
 }
 
 }  // namespace ravelin

@@ -159,7 +159,7 @@ std::vector<std::string> pipeline_hosts() {
   return hosts;
 }
 
-TEST(FastPaths, DirectPipelineMatchesReference) {
+TEST(FastPaths, PipelineMatchesReference) {
   int accepted = 0;
   int rejected = 0;
   for (const std::string& host : pipeline_hosts()) {
@@ -184,7 +184,7 @@ TEST(FastPaths, DirectPipelineMatchesReference) {
 
 // Every label the generator writes as "xn--" must also come back through
 // decoding: encode random Unicode hosts, then feed their output back in.
-TEST(FastPaths, DirectPipelineMatchesReferenceOnItsOwnOutput) {
+TEST(FastPaths, PipelineMatchesReferenceOnItsOwnOutput) {
   int round_trips = 0;
   for (const std::string& host : pipeline_hosts()) {
     const NormalizeOptions options{false, false, false, v17};
@@ -211,7 +211,7 @@ std::string upper(std::string text) {
 // "xn--" labels of every shape, most of them decodable: the pipeline
 // accepts the exact encoder output only, as the reference does by encoding
 // again.
-TEST(FastPaths, DirectPipelineJudgesXnLabelsAsReencodingDoes) {
+TEST(FastPaths, PipelineJudgesXnLabelsAsReencodingDoes) {
   std::mt19937 random(4242);
   const std::string alphabet = "abcdefghijklmnopqrstuvwxyz0123456789---";
   int accepted = 0;
