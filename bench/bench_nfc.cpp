@@ -45,7 +45,7 @@ BENCHMARK(BM_NfcLongRun)->RangeMultiplier(4)->Range(1 << 10, 1 << 20)->Unit(benc
 
 void BM_OrderLinear(benchmark::State& state) {
   const CodePoints input = alternating_run(static_cast<std::size_t>(state.range(0)));
-  std::vector<std::uint32_t> scratch;
+  ScratchBlock<std::uint32_t> scratch;
   for (auto _ : state) {
     CodePoints points = input;
     nfc_detail::canonical_order(

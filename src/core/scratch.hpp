@@ -12,8 +12,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace ravelin {
 
@@ -70,14 +76,61 @@ class ScratchLease {
   Scratch* scratch_;
 };
 
+namespace scratch_detail {
+
+// Filling fresh memory costs a page fault per page, and on a virtual machine
+// a fault can cost more than the work done on the page. Blocks of a huge page
+// and more are therefore allocated in whole, aligned huge pages and marked
+// for transparent huge pages where the kernel offers them (a hint: where it
+// does not, nothing changes), so that filling one takes a fault per 2 MiB
+// instead of one per 4 KiB.
+constexpr std::size_t huge_page_bytes = std::size_t{2} << 20;
+
+// At least bytes of storage, aligned for any scalar type; bytes is updated to
+// what was allocated. Throws std::bad_alloc.
+inline void* allocate(std::size_t& bytes) {
+  void* storage = nullptr;
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  if (bytes >= huge_page_bytes) {
+    bytes = (bytes + huge_page_bytes - 1) / huge_page_bytes * huge_page_bytes;
+    storage = std::aligned_alloc(huge_page_bytes, bytes);
+    if (storage == nullptr) throw std::bad_alloc();
+    madvise(storage, bytes, MADV_HUGEPAGE);
+    return storage;
+  }
+#endif
+  storage = std::malloc(bytes == 0 ? 1 : bytes);
+  if (storage == nullptr) throw std::bad_alloc();
+  return storage;
+}
+
+struct Free {
+  void operator()(void* storage) const noexcept { std::free(storage); }
+};
+
+}  // namespace scratch_detail
+
 // A block of uninitialised storage that grows and is never shrunk while
-// leased: capacity is what has been allocated, data what holds it.
+// leased: capacity is what has been allocated, data what holds it. Only for
+// trivially copyable T.
 template <class T>
 struct ScratchBlock {
-  std::unique_ptr<T[]> data;
+  std::unique_ptr<T[], scratch_detail::Free> data;
   std::size_t capacity = 0;
 
   std::size_t bytes_held() const noexcept { return capacity * sizeof(T); }
+
+  // Room for at least count elements, of which the first keep (at most
+  // capacity) are copied from source, which may be the block's own storage.
+  T* grow(std::size_t count, const T* source, std::size_t keep) {
+    std::size_t bytes = count * sizeof(T);
+    std::unique_ptr<T[], scratch_detail::Free> grown(
+        static_cast<T*>(scratch_detail::allocate(bytes)));
+    if (keep != 0) std::memcpy(grown.get(), source, keep * sizeof(T));
+    data = std::move(grown);
+    capacity = bytes / sizeof(T);
+    return data.get();
+  }
 };
 
 }  // namespace ravelin

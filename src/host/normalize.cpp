@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "core/limits.hpp"
 #include "core/scratch.hpp"
@@ -26,13 +25,13 @@ NormalizeResult failed() { return NormalizeResult{false, std::string()}; }
 // already in NFC.
 struct HostScratch {
   ScratchBlock<std::uint32_t> mapped;
-  CodePoints composed;
-  std::vector<std::uint32_t> order;
+  ScratchBlock<std::uint32_t> composed;
+  ScratchBlock<std::uint32_t> order;
   bool leased = false;
   static constexpr std::size_t kept_bytes = scratch_share::host_normalize;
 
   std::size_t bytes_held() const noexcept {
-    return mapped.bytes_held() + (composed.capacity() + order.capacity()) * sizeof(std::uint32_t);
+    return mapped.bytes_held() + composed.bytes_held() + order.bytes_held();
   }
 };
 
@@ -62,9 +61,9 @@ NormalizeResult host_normalize_pipeline(const char* text, std::size_t size,
   const std::uint32_t* normalized = mapped.data();
   std::size_t normalized_size = mapped.size();
   if (!nfc_quick_yes<Tables>(normalized, normalized_size)) {
-    nfc_into<Tables>(normalized, normalized_size, scratch->composed, scratch->order);
-    normalized = scratch->composed.data();
-    normalized_size = scratch->composed.size();
+    normalized_size =
+        nfc_into<Tables>(normalized, normalized_size, scratch->composed, scratch->order);
+    normalized = scratch->composed.data.get();
   }
 
   // Each label is checked and written as soon as it is split, so no record

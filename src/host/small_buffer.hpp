@@ -33,10 +33,7 @@ class SmallBuffer {
     if (capacity <= capacity_) return;
     capacity = std::max(capacity, 2 * capacity_);
     if (spill_.capacity < capacity) {
-      std::unique_ptr<T[]> grown(new T[capacity]);
-      std::memcpy(grown.get(), data_, size_ * sizeof(T));
-      spill_.data = std::move(grown);
-      spill_.capacity = capacity;
+      spill_.grow(capacity, data_, size_);
     } else {
       // Still inline: a block larger than this buffer ever was is already
       // there from an earlier call.

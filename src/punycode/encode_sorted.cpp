@@ -39,9 +39,10 @@ struct EncoderScratch {
 template <class T>
 T* room(ScratchBlock<T>& block, std::size_t size) {
   if (block.capacity < size) {
+    // The old contents are not kept: freed first, so both never coexist.
     block.data.reset();
-    block.data.reset(new T[size]);
-    block.capacity = size;
+    block.capacity = 0;
+    block.grow(size, nullptr, 0);
   }
   return block.data.get();
 }

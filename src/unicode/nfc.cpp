@@ -35,31 +35,39 @@ std::uint32_t hangul_compose(std::uint32_t first, std::uint32_t second) noexcept
 }
 
 template <class Tables>
-void nfc_into(const std::uint32_t* input, std::size_t size, CodePoints& out,
-              std::vector<std::uint32_t>& scratch) {
-  out.clear();
-  out.reserve(2 * size);
+std::size_t nfc_into(const std::uint32_t* input, std::size_t size,
+                     ScratchBlock<std::uint32_t>& out, ScratchBlock<std::uint32_t>& order) {
+  // Most text decomposes to at most twice its length; past that the block
+  // grows, keeping what it holds.
+  std::uint32_t* points = out.capacity >= 2 * size ? out.data.get() : out.grow(2 * size, nullptr, 0);
+  std::size_t count = 0;
+  const auto room = [&out, &points, &count](std::size_t more) {
+    if (out.capacity - count < more) points = out.grow(2 * out.capacity + more, points, count);
+  };
   for (std::size_t i = 0; i < size; ++i) {
     const std::uint32_t cp = input[i];
     const std::uint32_t s = cp - hangul_s_base;
     if (s < hangul_s_count) {
-      out.push_back(hangul_l_base + s / hangul_n_count);
-      out.push_back(hangul_v_base + (s % hangul_n_count) / hangul_t_count);
-      if (s % hangul_t_count != 0) out.push_back(hangul_t_base + s % hangul_t_count);
+      room(3);
+      points[count++] = hangul_l_base + s / hangul_n_count;
+      points[count++] = hangul_v_base + (s % hangul_n_count) / hangul_t_count;
+      if (s % hangul_t_count != 0) points[count++] = hangul_t_base + s % hangul_t_count;
       continue;
     }
     std::uint32_t length = 0;
     const std::uint32_t* decomposition = Tables::canonical_decomposition(cp, length);
     if (decomposition != nullptr) {
-      out.insert(out.end(), decomposition, decomposition + length);
+      room(length);
+      for (std::uint32_t k = 0; k < length; ++k) points[count++] = decomposition[k];
     } else {
-      out.push_back(cp);
+      room(1);
+      points[count++] = cp;
     }
   }
 
   nfc_detail::canonical_order(
-      out.data(), out.size(),
-      [](std::uint32_t cp) noexcept { return Tables::combining_class(cp); }, scratch);
+      points, count,
+      [](std::uint32_t cp) noexcept { return Tables::combining_class(cp); }, order);
 
   // Composition only ever shortens the text, so it is written over the
   // decomposed form: the write position never passes the read position.
@@ -67,15 +75,15 @@ void nfc_into(const std::uint32_t* input, std::size_t size, CodePoints& out,
   bool have_starter = false;
   std::size_t starter = 0;
   std::uint8_t last_class = 0;
-  for (std::size_t read = 0; read < out.size(); ++read) {
-    const std::uint32_t cp = out[read];
+  for (std::size_t read = 0; read < count; ++read) {
+    const std::uint32_t cp = points[read];
     const std::uint8_t o = Tables::combining_class(cp);
     if (have_starter && (last_class == 0 || last_class < o)) {
-      std::uint32_t composed = hangul_compose(out[starter], cp);
+      std::uint32_t composed = hangul_compose(points[starter], cp);
       // The lookup tests its version's range of second code points first.
-      if (composed == 0) composed = Tables::canonical_compose(out[starter], cp);
+      if (composed == 0) composed = Tables::canonical_compose(points[starter], cp);
       if (composed != 0) {
-        out[starter] = composed;
+        points[starter] = composed;
         continue;
       }
     }
@@ -83,25 +91,26 @@ void nfc_into(const std::uint32_t* input, std::size_t size, CodePoints& out,
       have_starter = true;
       starter = written;
     }
-    out[written++] = cp;
+    points[written++] = cp;
     last_class = o;
   }
-  out.resize(written);
+  return written;
 }
 
 template <class Tables>
 CodePoints nfc(const CodePoints& input) {
   if (nfc_quick_yes<Tables>(input.data(), input.size())) return input;
-  CodePoints out;
-  std::vector<std::uint32_t> scratch;
-  nfc_into<Tables>(input.data(), input.size(), out, scratch);
-  return out;
+  ScratchBlock<std::uint32_t> out;
+  ScratchBlock<std::uint32_t> order;
+  const std::size_t size = nfc_into<Tables>(input.data(), input.size(), out, order);
+  return CodePoints(out.data.get(), out.data.get() + size);
 }
 
 #define RAVELIN_NFC_INSTANTIATE(NS, ID, TEXT)                                               \
   template CodePoints nfc<NS::Tables>(const CodePoints& input);                            \
-  template void nfc_into<NS::Tables>(const std::uint32_t* input, std::size_t size,         \
-                                     CodePoints& out, std::vector<std::uint32_t>& scratch);
+  template std::size_t nfc_into<NS::Tables>(const std::uint32_t* input, std::size_t size,  \
+                                            ScratchBlock<std::uint32_t>& out,             \
+                                            ScratchBlock<std::uint32_t>& order);
 RAVELIN_UNICODE_VERSIONS(RAVELIN_NFC_INSTANTIATE)
 #undef RAVELIN_NFC_INSTANTIATE
 

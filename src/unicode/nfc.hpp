@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/scratch.hpp"
 #include "core/utf8.hpp"
 #include "unicode/tables.hpp"
 
@@ -21,13 +22,13 @@ template <class Tables>
 CodePoints nfc(const CodePoints& input);
 
 // The full algorithm without the quick check: writes the NFC form of
-// input[0, size) to out, replacing what it held, with scratch for the
-// ordering of long runs of marks. Both keep their capacity, so a caller that
-// reuses them allocates nothing once they are large enough. input must not
-// lie in out.
+// input[0, size) to the start of out, replacing what it held, and returns
+// its length, with order for the ordering of long runs of marks. Both blocks
+// grow as needed and keep their capacity, so a caller that reuses them
+// allocates nothing once they are large enough. input must not lie in out.
 template <class Tables>
-void nfc_into(const std::uint32_t* input, std::size_t size, CodePoints& out,
-              std::vector<std::uint32_t>& scratch);
+std::size_t nfc_into(const std::uint32_t* input, std::size_t size,
+                     ScratchBlock<std::uint32_t>& out, ScratchBlock<std::uint32_t>& order);
 
 // True when points[0, size) is certainly in NFC, so that nfc would return it
 // unchanged: no code point with a quick-check answer other than Yes, and the
@@ -51,10 +52,12 @@ bool nfc_quick_yes(const std::uint32_t* points, std::size_t size) noexcept {
   return true;
 }
 
-#define RAVELIN_NFC_EXTERN(NS, ID, TEXT)                                                      \
-  extern template CodePoints nfc<NS::Tables>(const CodePoints& input);                       \
-  extern template void nfc_into<NS::Tables>(const std::uint32_t* input, std::size_t size,    \
-                                            CodePoints& out, std::vector<std::uint32_t>& scratch);
+#define RAVELIN_NFC_EXTERN(NS, ID, TEXT)                                                   \
+  extern template CodePoints nfc<NS::Tables>(const CodePoints& input);                    \
+  extern template std::size_t nfc_into<NS::Tables>(const std::uint32_t* input,            \
+                                                   std::size_t size,                      \
+                                                   ScratchBlock<std::uint32_t>& out,      \
+                                                   ScratchBlock<std::uint32_t>& order);
 RAVELIN_UNICODE_VERSIONS(RAVELIN_NFC_EXTERN)
 #undef RAVELIN_NFC_EXTERN
 
@@ -78,7 +81,7 @@ constexpr std::size_t short_run = 32;
 // whose class is not 0 must lie below 2^24, as every mark does.
 template <class ClassOf>
 void canonical_order(std::uint32_t* points, std::size_t size, ClassOf class_of,
-                     std::vector<std::uint32_t>& scratch) {
+                     ScratchBlock<std::uint32_t>& scratch) {
   std::size_t i = 0;
   while (i < size) {
     std::uint8_t c = class_of(points[i]);
@@ -119,11 +122,12 @@ void canonical_order(std::uint32_t* points, std::size_t size, ClassOf class_of,
       // Each mark is read once: a code point with a class other than 0 is
       // at most U+10FFFF, so it and its class share one word.
       std::size_t first_of_class[256] = {};
-      scratch.resize(length);
+      std::uint32_t* keyed =
+          scratch.capacity >= length ? scratch.data.get() : scratch.grow(length, nullptr, 0);
       for (std::size_t k = 0; k < length; ++k) {
         const std::uint8_t mark_class = class_of(run[k]);
         ++first_of_class[mark_class];
-        scratch[k] = std::uint32_t{mark_class} << 24 | run[k];
+        keyed[k] = std::uint32_t{mark_class} << 24 | run[k];
       }
       std::size_t total = 0;
       for (std::size_t& slot : first_of_class) {
@@ -132,7 +136,7 @@ void canonical_order(std::uint32_t* points, std::size_t size, ClassOf class_of,
         total += count;
       }
       for (std::size_t k = 0; k < length; ++k) {
-        run[first_of_class[scratch[k] >> 24]++] = scratch[k] & 0xFFFFFFu;
+        run[first_of_class[keyed[k] >> 24]++] = keyed[k] & 0xFFFFFFu;
       }
     }
   }

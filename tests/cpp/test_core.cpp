@@ -192,8 +192,7 @@ struct TestScratch {
 };
 
 void give(TestScratch& scratch, std::size_t bytes) {
-  scratch.block.data.reset(new char[bytes]);
-  scratch.block.capacity = bytes;
+  scratch.block.grow(bytes, nullptr, 0);
 }
 
 // The thread's scratch outlives a call unless it grew past the limit, and a

@@ -103,7 +103,7 @@ void insertion_order(std::vector<std::uint32_t>& points) {
 
 TEST(CanonicalOrder, MatchesInsertionOnRandomRuns) {
   std::mt19937 random(20261216);
-  std::vector<std::uint32_t> scratch;
+  ScratchBlock<std::uint32_t> scratch;
   // The low byte plays the class, the rest tells equal classes apart so that
   // a broken stability shows.
   auto class_of = [](std::uint32_t cp) { return static_cast<std::uint8_t>(cp & 0xFF); };
@@ -145,6 +145,22 @@ CodePoints parse_field(const std::string& field) {
   std::string item;
   while (in >> item) out.push_back(static_cast<std::uint32_t>(std::stoul(item, nullptr, 16)));
   return out;
+}
+
+// Decomposition can pass twice the input's length (U+1F82 gives four code
+// points, a Hangul syllable three); the buffers then grow, and a second call
+// reuses them.
+TYPED_TEST(Nfc, IntoGrowsPastTwiceItsInput) {
+  using Tables = TypeParam;
+  ScratchBlock<std::uint32_t> out;
+  ScratchBlock<std::uint32_t> order;
+  const CodePoints greek(300, 0x1F82);
+  const CodePoints hangul(300, 0xAC01);
+  for (const CodePoints& input : {greek, hangul, greek}) {
+    const std::size_t size = nfc_into<Tables>(input.data(), input.size(), out, order);
+    EXPECT_EQ(CodePoints(out.data.get(), out.data.get() + size), input) << hex(input);
+    EXPECT_GE(out.capacity, 2 * input.size());
+  }
 }
 
 TYPED_TEST(Nfc, Conformance) {
