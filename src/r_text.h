@@ -77,7 +77,6 @@ class ElementText {
   }
   const char* data() const noexcept { return data_; }
   std::size_t size() const noexcept { return size_; }
-  std::string str() const { return std::string(data_, size_); }
   // The text is the element's own bytes: a result with the same bytes can be
   // the element itself, when their encoding marks agree too.
   bool as_stored() const noexcept { return as_stored_; }
@@ -123,8 +122,5 @@ inline void prefetch_element(const SEXP* strings, R_xlen_t i, R_xlen_t n) noexce
   (void)n;
 #endif
 }
-
-// The bytes R stores for an element, handed over as UTF-8 without re-encoding.
-inline std::string element_bytes(SEXP element) { return ElementText(element).str(); }
 
 }  // namespace ravelin_r
