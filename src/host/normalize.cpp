@@ -148,3 +148,19 @@ NormalizeResult host_normalize_one(const char* text, std::size_t size,
 }
 
 }  // namespace ravelin
+
+namespace ravelin {
+
+// Placeholders until the pipeline writes the Unicode form and its reasons.
+NormalizeResult host_to_unicode_one(const char* text, std::size_t size,
+                                    const NormalizeOptions& options) {
+  return NormalizeResult{false, std::string()};
+}
+
+HostForms host_check_one(const char* text, std::size_t size, const NormalizeOptions& options) {
+  NormalizeResult ascii = host_normalize_one(text, size, options);
+  HostForms forms{ascii.ok, std::move(ascii.value), std::string(), ascii.error, ascii.error_label};
+  return forms;
+}
+
+}  // namespace ravelin

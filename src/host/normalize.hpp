@@ -19,6 +19,7 @@
 #include <string>
 
 #include "core/ascii_host.hpp"
+#include "host/host_error.hpp"
 #include "unicode/tables.hpp"
 #include "unicode/versions.hpp"
 
@@ -31,9 +32,23 @@ struct NormalizeOptions {
   UnicodeVersion version;
 };
 
+// A rejected host has ok false, an empty value, and its reason: the first
+// rule it breaks, and the 1-based index of the label where it broke (0 when
+// the failure is not tied to a label).
 struct NormalizeResult {
   bool ok;
   std::string value;
+  HostError error = HostError::none;
+  std::size_t error_label = 0;
+};
+
+// Both forms of one host from one pass: what host_check() reports.
+struct HostForms {
+  bool ok;
+  std::string ascii;
+  std::string unicode;
+  HostError error = HostError::none;
+  std::size_t error_label = 0;
 };
 
 // The rules under which the byte verdict's "unchanged" and "lowered" answers
@@ -52,6 +67,16 @@ inline NormalizeResult host_normalize_one(const std::string& host,
                                           const NormalizeOptions& options) {
   return host_normalize_one(host.data(), host.size(), options);
 }
+
+// The readable (ToUnicode) form: the same processing and checks as
+// host_normalize_one, with each label written in its Unicode form (UTF-8).
+// A host is rejected exactly when host_normalize_one rejects it, for the
+// same reason.
+NormalizeResult host_to_unicode_one(const char* text, std::size_t size,
+                                    const NormalizeOptions& options);
+
+// The ASCII and the Unicode form together, or the reason, in one pass.
+HostForms host_check_one(const char* text, std::size_t size, const NormalizeOptions& options);
 
 // Normalisation under one version's tables (u16::Tables, ...): the byte
 // verdict, then host_normalize_pipeline for a host it does not answer.
