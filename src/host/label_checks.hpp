@@ -1,8 +1,8 @@
 // Validity checks on one label of a host: NFC form of decoded "xn--" labels,
 // no leading combining mark, the hyphen rules, the status of decoded code
 // points, the STD3 ASCII rule and the joiner (CONTEXTJ) rules of U+200C and
-// U+200D. The checks answer only pass or fail; host normalisation turns a
-// failure into its one failed result.
+// U+200D. A label that fails gets the reason of the first check it fails,
+// in the order below.
 #pragma once
 
 #include <cstddef>
@@ -67,22 +67,23 @@ bool check_joiners(const std::uint32_t* c, std::size_t n) {
 
 // The checks on a label's code points c[0, n); was_ace tells a label decoded
 // from "xn--" form, whose code points mapping and NFC have not seen.
+// HostError::none passes the label.
 template <class Tables>
-bool label_is_valid(const std::uint32_t* c, std::size_t n, bool was_ace,
-                    const NormalizeOptions& options) {
-  if (n == 0) return false;
+HostError label_is_valid(const std::uint32_t* c, std::size_t n, bool was_ace,
+                         const NormalizeOptions& options) {
+  if (n == 0) return HostError::empty_label;
 
   // Labels that did not arrive as "xn--" were normalised with the whole host.
   if (was_ace && !nfc_quick_yes<Tables>(c, n)) {
     const CodePoints points(c, c + n);
-    if (nfc<Tables>(points) != points) return false;
+    if (nfc<Tables>(points) != points) return HostError::not_nfc;
   }
 
-  if (Tables::is_combining_mark(c[0])) return false;
+  if (Tables::is_combining_mark(c[0])) return HostError::leading_combining_mark;
 
   if (options.check_hyphens) {
-    if (c[0] == '-' || c[n - 1] == '-') return false;
-    if (n >= 4 && c[2] == '-' && c[3] == '-') return false;
+    if (c[0] == '-' || c[n - 1] == '-') return HostError::hyphen_start_end;
+    if (n >= 4 && c[2] == '-' && c[3] == '-') return HostError::hyphen_3_4;
   }
 
   for (std::size_t i = 0; i < n; ++i) {
@@ -93,14 +94,18 @@ bool label_is_valid(const std::uint32_t* c, std::size_t n, bool was_ace,
       const std::uint32_t* mapping = nullptr;
       std::uint32_t length = 0;
       const IdnaStatus status = Tables::idna_lookup(cp, mapping, length);
-      if (status != IdnaStatus::valid && status != IdnaStatus::deviation) return false;
+      if (status != IdnaStatus::valid && status != IdnaStatus::deviation) {
+        return HostError::disallowed;
+      }
     } else if (options.use_std3_ascii_rules) {
       // Only a-z, digits and '-': a decoded label can still hold capitals.
-      if (!is_ascii_lower(cp) && !is_ascii_digit(cp) && cp != '-') return false;
+      if (!is_ascii_lower(cp) && !is_ascii_digit(cp) && cp != '-') {
+        return HostError::std3_disallowed;
+      }
     }
   }
 
-  return check_joiners<Tables>(c, n);
+  return check_joiners<Tables>(c, n) ? HostError::none : HostError::joiner_context;
 }
 
 }  // namespace ravelin

@@ -17,28 +17,28 @@ bool is_ace_piece(const std::uint32_t* piece, std::size_t length) noexcept {
 
 }  // namespace
 
-bool read_label(const std::uint32_t* piece, std::size_t length, AceLabelBuffer& buffer,
-                HostLabel& label) {
-  if (length == 0) return false;
+HostError read_label(const std::uint32_t* piece, std::size_t length, AceLabelBuffer& buffer,
+                     HostLabel& label) {
+  if (length == 0) return HostError::empty_label;
   if (!is_ace_piece(piece, length)) {
     label = HostLabel{piece, length, false, nullptr, 0};
-    return true;
+    return HostError::none;
   }
   // The decoder refuses what does not fit the buffer, and any piece holding
   // a code point from U+0080 up, so the decoder's input is taken as bytes.
-  if (length > max_label_bytes) return false;
+  if (length > max_label_bytes) return HostError::invalid_punycode;
   for (std::size_t i = 0; i < length; ++i) {
-    if (piece[i] >= 0x80) return false;
+    if (piece[i] >= 0x80) return HostError::invalid_punycode;
     buffer.bytes[i] = static_cast<char>(piece[i]);
   }
   std::size_t size = 0;
   try {
     size = punycode_decode_points(buffer.bytes, length, buffer.points);
   } catch (const RavelinError&) {
-    return false;
+    return HostError::invalid_punycode;
   }
   label = HostLabel{buffer.points, size, true, piece, length};
-  return true;
+  return HostError::none;
 }
 
 }  // namespace ravelin

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/limits.hpp"
+#include "host/host_error.hpp"
 
 namespace ravelin {
 
@@ -37,9 +38,9 @@ struct AceLabelBuffer {
 
 // Reads the label piece[0, length) into label. An "xn--" piece is decoded into
 // buffer, replacing what it held, so label points into it until the next
-// call. False fails the host: an empty label, or an "xn--" label that does
-// not decode.
-bool read_label(const std::uint32_t* piece, std::size_t length, AceLabelBuffer& buffer,
+// call. Anything but HostError::none fails the host: an empty label, or an
+// "xn--" label that does not decode.
+HostError read_label(const std::uint32_t* piece, std::size_t length, AceLabelBuffer& buffer,
                 HostLabel& label);
 
 }  // namespace ravelin

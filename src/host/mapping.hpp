@@ -2,7 +2,8 @@
 // and every code point replaced as the IDNA table of one Unicode version
 // says (always nontransitional: deviation characters stay). Malformed UTF-8
 // and disallowed code points fail the host, as do the STD3 ASCII exceptions
-// when use_std3_ascii_rules is set.
+// when use_std3_ascii_rules is set; the first of them in text order is the
+// reason.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +13,7 @@
 #include "core/ascii.hpp"
 #include "core/errors.hpp"
 #include "core/utf8.hpp"
+#include "host/host_error.hpp"
 #include "host/small_buffer.hpp"
 #include "unicode/tables.hpp"
 
@@ -37,10 +39,11 @@ constexpr AsciiMapping ascii_mapping;
 
 }  // namespace mapping_detail
 
-// Replaces mapped's content with the mapped code points of text[0, end);
-// false fails the host.
+// Replaces mapped's content with the mapped code points of text[0, end) and
+// gives HostError::none. On a failure mapped holds the code points mapped
+// before it, so that the caller can tell the label it falls in.
 template <class Tables>
-bool map_host(const char* text, std::size_t end, bool use_std3_ascii_rules, PointBuffer& mapped) {
+HostError map_host(const char* text, std::size_t end, bool use_std3_ascii_rules, PointBuffer& mapped) {
   // The loop writes through a local pointer: each input byte yields at most
   // one code point except through a mapping, so room for the bytes still to
   // come is checked only where a mapping is appended.
@@ -64,7 +67,10 @@ bool map_host(const char* text, std::size_t end, bool use_std3_ascii_rules, Poin
       std::size_t next = pos;
       std::uint32_t value = 0;
       ErrorCode error;
-      if (!decode_utf8_sequence(text, end, next, value, error)) return false;
+      if (!decode_utf8_sequence(text, end, next, value, error)) {
+        mapped.resize(count);
+        return HostError::invalid_utf8;
+      }
       pos = next;
       cp = value;
     }
@@ -78,13 +84,20 @@ bool map_host(const char* text, std::size_t end, bool use_std3_ascii_rules, Poin
       case static_cast<std::uint8_t>(IdnaStatus::ignored):
         break;
       case static_cast<std::uint8_t>(IdnaStatus::disallowed):
-        return false;
+        mapped.resize(count);
+        return HostError::disallowed;
       case static_cast<std::uint8_t>(IdnaStatus::disallowed_STD3_valid):
-        if (use_std3_ascii_rules) return false;
+        if (use_std3_ascii_rules) {
+          mapped.resize(count);
+          return HostError::std3_disallowed;
+        }
         points[count++] = cp;
         break;
       case static_cast<std::uint8_t>(IdnaStatus::disallowed_STD3_mapped):
-        if (use_std3_ascii_rules) return false;
+        if (use_std3_ascii_rules) {
+          mapped.resize(count);
+          return HostError::std3_disallowed;
+        }
         // fall through
       case static_cast<std::uint8_t>(IdnaStatus::mapped):
         if (count + length + (end - pos) > mapped.capacity()) {
@@ -100,7 +113,7 @@ bool map_host(const char* text, std::size_t end, bool use_std3_ascii_rules, Poin
     }
   }
   mapped.resize(count);
-  return true;
+  return HostError::none;
 }
 
 }  // namespace ravelin

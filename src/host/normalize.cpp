@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "core/limits.hpp"
 #include "core/scratch.hpp"
@@ -18,8 +19,6 @@ namespace ravelin {
 
 namespace {
 
-NormalizeResult failed() { return NormalizeResult{false, std::string()}; }
-
 // What a long host spills into, kept per thread between calls: the mapped
 // code points, and the composed text with its ordering scratch for hosts not
 // already in NFC.
@@ -35,28 +34,50 @@ struct HostScratch {
   }
 };
 
-}  // namespace
+// Which forms one pass through the pipeline writes.
+enum class HostOutput : unsigned char { ascii, unicode, both };
 
-// Every rejection gives the same failed result whichever step finds it, so
-// the order in which the steps meet a failure does not matter.
-template <class Tables>
-NormalizeResult host_normalize_pipeline(const char* text, std::size_t size,
-                                        const NormalizeOptions& options) {
-  if (size == 0) return failed();
+// The 1-based index of the label that holds points[at], counting labels as
+// the mapped text is split. Only a rejection asks, so accepted hosts never
+// count.
+std::size_t label_number(const std::uint32_t* points, std::size_t at) noexcept {
+  std::size_t number = 1;
+  for (std::size_t i = 0; i < at; ++i) number += points[i] == '.';
+  return number;
+}
+
+// The steps in the order that decides a rejected host's reason: mapping (in
+// text order), then label by label the split, the label checks, the bidi
+// rule once a right-to-left label has been seen, the ASCII form and its
+// length; then the bidi rule on the labels before the first right-to-left
+// one, and last the length of the name.
+template <class Tables, HostOutput output>
+HostError host_pipeline(const char* text, std::size_t size, const NormalizeOptions& options,
+                        std::string& ascii, std::string& unicode, std::size_t& error_label) {
+  constexpr bool write_ascii = output != HostOutput::unicode;
+  constexpr bool write_unicode = output != HostOutput::ascii;
   // Only a literal '.' at the very end marks the root (U+3002 and its kin
   // there leave an empty last label). A '.' byte is always a whole code
-  // point, so the test reads bytes; malformed UTF-8 anywhere fails in mapping.
+  // point, so the test reads bytes; a second '.' before it leaves an empty
+  // label that the split finds.
   bool trailing_dot = false;
   std::size_t end = size;
-  if (text[size - 1] == '.') {
-    if (size == 1 || text[size - 2] == '.') return failed();
+  if (size != 0 && text[size - 1] == '.') {
     trailing_dot = true;
     end = size - 1;
+  }
+  if (end == 0) {
+    error_label = 1;
+    return HostError::empty_label;
   }
 
   const ScratchLease<HostScratch> scratch;
   PointBuffer mapped(scratch->mapped);
-  if (!map_host<Tables>(text, end, options.use_std3_ascii_rules, mapped)) return failed();
+  const HostError mapping = map_host<Tables>(text, end, options.use_std3_ascii_rules, mapped);
+  if (mapping != HostError::none) {
+    error_label = label_number(mapped.data(), mapped.size());
+    return mapping;
+  }
 
   const std::uint32_t* normalized = mapped.data();
   std::size_t normalized_size = mapped.size();
@@ -71,96 +92,199 @@ NormalizeResult host_normalize_pipeline(const char* text, std::size_t size,
   // whole host: labels from the first one holding right-to-left text on are
   // held to it at once, and the labels before it afterwards.
   AceLabelBuffer ace_label;
-  NormalizeResult result{true, std::string()};
-  std::string& out = result.value;
-  out.reserve(size + 8);
+  if (write_ascii) ascii.reserve(size + 8);
+  if (write_unicode) unicode.reserve(size + 8);
+  // Without the ASCII form, a label's ASCII text is written here when its
+  // length or its "xn--" form must be judged.
+  std::string spare;
+  std::size_t ascii_size = 0;
   bool bidi = false;
   std::size_t bidi_from = 0;
   HostLabel label;
   for (std::size_t start = 0;;) {
     const std::size_t stop = label_end(normalized, start, normalized_size);
-    if (!read_label(normalized + start, stop - start, ace_label, label)) return failed();
-    if (!label_is_valid<Tables>(label.points, label.size, label.was_ace, options)) {
-      return failed();
+    HostError error = read_label(normalized + start, stop - start, ace_label, label);
+    if (error == HostError::none) {
+      error = label_is_valid<Tables>(label.points, label.size, label.was_ace, options);
     }
-    if (!bidi && has_right_to_left<Tables>(label.points, label.size)) {
+    if (error == HostError::none && !bidi && has_right_to_left<Tables>(label.points, label.size)) {
       bidi = true;
       bidi_from = start;
     }
-    if (bidi && !check_bidi_label<Tables>(label.points, label.size)) return failed();
+    if (error == HostError::none && bidi && !check_bidi_label<Tables>(label.points, label.size)) {
+      error = HostError::bidi_rule;
+    }
 
-    if (start != 0) out.push_back('.');
-    const std::size_t label_start = out.size();
-    if (!append_label_output(label, out)) return failed();
-    if (options.verify_dns_length && out.size() - label_start > max_dns_label_bytes) {
-      return failed();
+    std::size_t label_bytes = 0;
+    if (error == HostError::none) {
+      if (write_ascii) {
+        if (start != 0) ascii.push_back('.');
+        const std::size_t label_start = ascii.size();
+        error = append_label_output(label, ascii);
+        label_bytes = ascii.size() - label_start;
+      } else if (label.was_ace || options.verify_dns_length) {
+        spare.clear();
+        error = append_label_output(label, spare);
+        label_bytes = spare.size();
+      }
+    }
+    if (error == HostError::none && options.verify_dns_length &&
+        label_bytes > max_dns_label_bytes) {
+      error = HostError::label_too_long;
+    }
+    if (error != HostError::none) {
+      error_label = label_number(normalized, start);
+      return error;
+    }
+    if (!write_ascii) ascii_size += label_bytes + (start != 0);
+    if (write_unicode) {
+      if (start != 0) unicode.push_back('.');
+      append_label_unicode(label, unicode);
     }
     if (stop == normalized_size) break;
     start = stop + 1;
   }
-  if (options.verify_dns_length && out.size() > max_dns_name_bytes) return failed();
 
   // The labels before the first right-to-left one are read again; they
   // passed every other check, so they all split and decode.
   for (std::size_t start = 0; bidi && start < bidi_from;) {
     const std::size_t stop = label_end(normalized, start, normalized_size);
-    if (!read_label(normalized + start, stop - start, ace_label, label) ||
+    if (read_label(normalized + start, stop - start, ace_label, label) != HostError::none ||
         !check_bidi_label<Tables>(label.points, label.size)) {
-      return failed();
+      error_label = label_number(normalized, start);
+      return HostError::bidi_rule;
     }
     start = stop + 1;
   }
 
-  if (trailing_dot) out.push_back('.');
-  return result;
+  if (write_ascii) ascii_size = ascii.size();
+  if (options.verify_dns_length && ascii_size > max_dns_name_bytes) {
+    error_label = 0;
+    return HostError::name_too_long;
+  }
+
+  if (trailing_dot) {
+    if (write_ascii) ascii.push_back('.');
+    if (write_unicode) unicode.push_back('.');
+  }
+  return HostError::none;
+}
+
+template <class Tables, HostOutput output>
+HostError host_forms_with_tables(const char* text, std::size_t size,
+                                 const NormalizeOptions& options, std::string& ascii,
+                                 std::string& unicode, std::size_t& error_label) {
+  // A name the byte verdict answers holds no "xn--" label, so it is its own
+  // Unicode form as well.
+  switch (ascii_host_verdict(text, size, ascii_host_rules(options))) {
+    case AsciiHostVerdict::unchanged:
+      if (output != HostOutput::unicode) ascii.assign(text, size);
+      if (output != HostOutput::ascii) unicode.assign(text, size);
+      return HostError::none;
+    case AsciiHostVerdict::lowered: {
+      std::string& first = output != HostOutput::unicode ? ascii : unicode;
+      first.assign(size, '\0');
+      lower_ascii(text, size, &first[0]);
+      if (output == HostOutput::both) unicode = first;
+      return HostError::none;
+    }
+    case AsciiHostVerdict::other:
+      break;
+  }
+  return host_pipeline<Tables, output>(text, size, options, ascii, unicode, error_label);
+}
+
+// A rejection keeps no partial form.
+NormalizeResult one_form(HostError error, std::string& form, std::size_t error_label) {
+  if (error != HostError::none) return NormalizeResult{false, std::string(), error, error_label};
+  return NormalizeResult{true, std::move(form)};
+}
+
+HostForms both_forms(HostError error, std::string& ascii, std::string& unicode,
+                     std::size_t error_label) {
+  if (error != HostError::none) {
+    return HostForms{false, std::string(), std::string(), error, error_label};
+  }
+  return HostForms{true, std::move(ascii), std::move(unicode)};
+}
+
+}  // namespace
+
+template <class Tables>
+NormalizeResult host_normalize_pipeline(const char* text, std::size_t size,
+                                        const NormalizeOptions& options) {
+  std::string ascii;
+  std::string unused;
+  std::size_t error_label = 0;
+  const HostError error = host_pipeline<Tables, HostOutput::ascii>(text, size, options, ascii,
+                                                                   unused, error_label);
+  return one_form(error, ascii, error_label);
+}
+
+template <class Tables>
+HostForms host_forms_pipeline(const char* text, std::size_t size,
+                              const NormalizeOptions& options) {
+  std::string ascii;
+  std::string unicode;
+  std::size_t error_label = 0;
+  const HostError error = host_pipeline<Tables, HostOutput::both>(text, size, options, ascii,
+                                                                  unicode, error_label);
+  return both_forms(error, ascii, unicode, error_label);
 }
 
 template <class Tables>
 NormalizeResult host_normalize_with_tables(const char* text, std::size_t size,
                                            const NormalizeOptions& options) {
-  switch (ascii_host_verdict(text, size, ascii_host_rules(options))) {
-    case AsciiHostVerdict::unchanged:
-      return NormalizeResult{true, std::string(text, size)};
-    case AsciiHostVerdict::lowered: {
-      NormalizeResult result{true, std::string(size, '\0')};
-      lower_ascii(text, size, &result.value[0]);
-      return result;
-    }
-    case AsciiHostVerdict::other:
-      break;
-  }
-  return host_normalize_pipeline<Tables>(text, size, options);
+  std::string ascii;
+  std::string unused;
+  std::size_t error_label = 0;
+  const HostError error = host_forms_with_tables<Tables, HostOutput::ascii>(
+      text, size, options, ascii, unused, error_label);
+  return one_form(error, ascii, error_label);
 }
 
 #define RAVELIN_HOST_INSTANTIATE(NS, ID, TEXT)                            \
   template NormalizeResult host_normalize_with_tables<NS::Tables>(        \
       const char* text, std::size_t size, const NormalizeOptions& options); \
   template NormalizeResult host_normalize_pipeline<NS::Tables>(           \
+      const char* text, std::size_t size, const NormalizeOptions& options); \
+  template HostForms host_forms_pipeline<NS::Tables>(                     \
       const char* text, std::size_t size, const NormalizeOptions& options);
 RAVELIN_UNICODE_VERSIONS(RAVELIN_HOST_INSTANTIATE)
 #undef RAVELIN_HOST_INSTANTIATE
 
 NormalizeResult host_normalize_one(const char* text, std::size_t size,
                                    const NormalizeOptions& options) {
-  return with_unicode_tables(options.version, failed(), [&](auto tables) {
-    return host_normalize_with_tables<decltype(tables)>(text, size, options);
-  });
+  return with_unicode_tables(options.version, NormalizeResult{false, std::string()},
+                             [&](auto tables) {
+                               return host_normalize_with_tables<decltype(tables)>(text, size,
+                                                                                   options);
+                             });
 }
 
-}  // namespace ravelin
-
-namespace ravelin {
-
-// Placeholders until the pipeline writes the Unicode form and its reasons.
 NormalizeResult host_to_unicode_one(const char* text, std::size_t size,
                                     const NormalizeOptions& options) {
-  return NormalizeResult{false, std::string()};
+  return with_unicode_tables(
+      options.version, NormalizeResult{false, std::string()}, [&](auto tables) {
+        std::string unused;
+        std::string unicode;
+        std::size_t error_label = 0;
+        const HostError error = host_forms_with_tables<decltype(tables), HostOutput::unicode>(
+            text, size, options, unused, unicode, error_label);
+        return one_form(error, unicode, error_label);
+      });
 }
 
 HostForms host_check_one(const char* text, std::size_t size, const NormalizeOptions& options) {
-  NormalizeResult ascii = host_normalize_one(text, size, options);
-  HostForms forms{ascii.ok, std::move(ascii.value), std::string(), ascii.error, ascii.error_label};
-  return forms;
+  return with_unicode_tables(
+      options.version, HostForms{false, std::string(), std::string()}, [&](auto tables) {
+        std::string ascii;
+        std::string unicode;
+        std::size_t error_label = 0;
+        const HostError error = host_forms_with_tables<decltype(tables), HostOutput::both>(
+            text, size, options, ascii, unicode, error_label);
+        return both_forms(error, ascii, unicode, error_label);
+      });
 }
 
 }  // namespace ravelin

@@ -10,9 +10,13 @@
 // the host holds right-to-left text) and written back in ASCII
 // (host/output.hpp).
 //
-// A rejected host, whatever the cause (malformed UTF-8 included), gives the
-// one failed result: ok false and an empty value. Nothing but memory
-// exhaustion escapes as an exception.
+// A rejected host, whatever the cause (malformed UTF-8 included), gives a
+// failed result with no value and its reason (host/host_error.hpp): the
+// first rule it breaks in the order the steps run (see host_pipeline in
+// normalize.cpp), and the label where it broke, counted from 1 as the mapped
+// host is split at '.'. The empty host and "." are one empty label, label 1;
+// a name too long is tied to no label, 0. Nothing but memory exhaustion
+// escapes as an exception.
 #pragma once
 
 #include <cstddef>
@@ -59,7 +63,7 @@ constexpr AsciiHostRules ascii_host_rules(const NormalizeOptions& options) noexc
 }
 
 // Normalises text[0, size) under options.version; an unknown version fails
-// every host. The bytes are read where they lie (an R string), never copied.
+// every host, with no reason. The bytes are read where they lie (an R string), never copied.
 NormalizeResult host_normalize_one(const char* text, std::size_t size,
                                    const NormalizeOptions& options);
 
@@ -92,10 +96,17 @@ template <class Tables>
 NormalizeResult host_normalize_pipeline(const char* text, std::size_t size,
                                         const NormalizeOptions& options);
 
+// host_normalize_pipeline writing both forms, as host_check_one does.
+template <class Tables>
+HostForms host_forms_pipeline(const char* text, std::size_t size,
+                              const NormalizeOptions& options);
+
 #define RAVELIN_HOST_EXTERN(NS, ID, TEXT)                                   \
   extern template NormalizeResult host_normalize_with_tables<NS::Tables>( \
       const char* text, std::size_t size, const NormalizeOptions& options); \
   extern template NormalizeResult host_normalize_pipeline<NS::Tables>(    \
+      const char* text, std::size_t size, const NormalizeOptions& options); \
+  extern template HostForms host_forms_pipeline<NS::Tables>(              \
       const char* text, std::size_t size, const NormalizeOptions& options);
 RAVELIN_UNICODE_VERSIONS(RAVELIN_HOST_EXTERN)
 #undef RAVELIN_HOST_EXTERN

@@ -11,8 +11,13 @@
 
 namespace ravelin {
 
-// Appends label's output to out; false fails the host (what out then holds
-// is unspecified).
-bool append_label_output(const HostLabel& label, std::string& out);
+// Appends label's output to out; anything but HostError::none fails the host
+// (what out then holds is unspecified): an "xn--" label that is not the
+// encoder's own form of a text holding non-ASCII is invalid_punycode.
+HostError append_label_output(const HostLabel& label, std::string& out);
+
+// Appends label's Unicode form, the UTF-8 of its code points (decoded for an
+// "xn--" label), to out. Only for a label that append_label_output takes.
+void append_label_unicode(const HostLabel& label, std::string& out);
 
 }  // namespace ravelin

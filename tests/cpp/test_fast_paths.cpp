@@ -174,6 +174,10 @@ TEST(FastPaths, PipelineMatchesReference) {
                 : host_normalize_pipeline<u17::Tables>(host.data(), host.size(), options);
         ASSERT_EQ(pipeline.ok, reference.ok) << "host \"" << host << "\", flags " << flags;
         ASSERT_EQ(pipeline.value, reference.value) << "host \"" << host << "\", flags " << flags;
+        ASSERT_EQ(pipeline.error, reference.error) << "host \"" << host << "\", flags " << flags;
+        ASSERT_EQ(pipeline.error_label, reference.error_label)
+            << "host \"" << host << "\", flags " << flags;
+        ASSERT_EQ(pipeline.error == HostError::none, pipeline.ok) << host;
         (reference.ok ? accepted : rejected) += 1;
       }
     }
@@ -227,6 +231,8 @@ TEST(FastPaths, PipelineJudgesXnLabelsAsReencodingDoes) {
         host_normalize_pipeline<u17::Tables>(host.data(), host.size(), options);
     ASSERT_EQ(pipeline.ok, reference.ok) << host;
     ASSERT_EQ(pipeline.value, reference.value) << host;
+    ASSERT_EQ(pipeline.error, reference.error) << host;
+    ASSERT_EQ(pipeline.error_label, reference.error_label) << host;
     if (reference.ok) ++accepted;
 
     // The rule the pipeline and strict domain checks rely on, at the codec:

@@ -126,6 +126,70 @@ TEST(HostNormalize, Pipeline) {
   });
 }
 
+// One host per reason, with the label where it broke, from the library and
+// from the reference alike; the unused flags stay off so that the reason is
+// the one rule named.
+TEST(HostNormalize, ReasonsNameTheRuleAndLabel) {
+  struct Case {
+    const char* host;
+    const char* flags;
+    HostError error;
+    std::size_t label;
+  };
+  const Case cases[] = {
+      {"", "", HostError::empty_label, 1},
+      {".", "", HostError::empty_label, 1},
+      {"a..b", "", HostError::empty_label, 2},
+      {"a.b..", "", HostError::empty_label, 3},
+      {"a.b\xE3\x80\x82", "", HostError::empty_label, 3},  // a trailing U+3002
+      {"a.b\xFF.c", "", HostError::invalid_utf8, 2},
+      {"a\xE3\x80\x82\xC3", "", HostError::invalid_utf8, 2},  // counted by the mapped '.'
+      {"a.exa\xE2\x92\x88mple.com", "", HostError::disallowed, 2},
+      {"a.b.c_d", "S", HostError::std3_disallowed, 3},
+      {"xn--a.com", "", HostError::disallowed, 1},                // decodes to a control
+      {"a.xn--abc-", "", HostError::invalid_punycode, 2},         // ASCII only
+      {"a.xn--zz", "", HostError::invalid_punycode, 2},           // does not decode
+      {"xn--bcher-KVA.de", "", HostError::none, 0},               // mapped to lower case first
+      {"xn--ls8h.xn--0-ggc", "", HostError::leading_combining_mark, 2},
+      {"a.xn--a-xbb", "", HostError::not_nfc, 2},
+      {"ab--c.d", "H", HostError::hyphen_3_4, 1},
+      {"a.b-", "H", HostError::hyphen_start_end, 2},
+      {"a.\xCC\x81x", "", HostError::leading_combining_mark, 2},
+      {"a.b\xE2\x80\x8D" "c", "", HostError::joiner_context, 2},
+      {"a.1\xD7\x90", "", HostError::bidi_rule, 2},
+      {"1a.\xD7\x90", "", HostError::bidi_rule, 1},  // an earlier label, judged last
+      {"a.b." , "", HostError::none, 0},
+  };
+  for (const Case& c : cases) {
+    for (UnicodeVersion version : {v16, v17}) {
+      const NormalizeOptions options = options_of(c.flags, version);
+      const NormalizeResult result = host_normalize_one(c.host, options);
+      const NormalizeResult reference = ravelin_test::host_normalize_reference(c.host, options);
+      EXPECT_EQ(result.ok, c.error == HostError::none) << c.host;
+      EXPECT_STREQ(host_error_name(result.error), host_error_name(c.error)) << c.host;
+      EXPECT_EQ(result.error_label, c.label) << c.host;
+      EXPECT_EQ(reference.error, result.error) << c.host;
+      EXPECT_EQ(reference.error_label, result.error_label) << c.host;
+    }
+  }
+  const NormalizeOptions lengths = options_of("L", v17);
+  const std::string long_label = "a." + std::string(64, 'b') + ".c";
+  const NormalizeResult label = host_normalize_one(long_label, lengths);
+  EXPECT_EQ(label.error, HostError::label_too_long);
+  EXPECT_EQ(label.error_label, 2u);
+  const std::string long_unicode = "a.\xC3\xBC" + std::string(58, 'b') + ".c";  // 64 in ASCII
+  EXPECT_EQ(host_normalize_one(long_unicode, lengths).error, HostError::label_too_long);
+  std::string long_name;
+  for (int i = 0; i < 64; ++i) long_name += "abc.";
+  const NormalizeResult name = host_normalize_one(long_name, lengths);
+  EXPECT_EQ(name.error, HostError::name_too_long);
+  EXPECT_EQ(name.error_label, 0u);
+  // Every reason has a name and the conformance codes it stands for.
+  for (HostError error : {HostError::empty_label, HostError::bidi_rule, HostError::name_too_long}) {
+    EXPECT_STRNE(host_error_conditions(error), "");
+  }
+}
+
 TEST(HostNormalize, LabelChecks) {
   run_cases({
       // Joiners: a virama before, or the joining context around U+200C.

@@ -15,13 +15,17 @@
 namespace ravelin_test {
 
 using ravelin::CodePoints;
+using ravelin::HostError;
+using ravelin::HostForms;
 using ravelin::IdnaStatus;
 using ravelin::NormalizeOptions;
 using ravelin::NormalizeResult;
 
 namespace {
 
-NormalizeResult failed() { return NormalizeResult{false, std::string()}; }
+HostForms failed(HostError error, std::size_t label) {
+  return HostForms{false, std::string(), std::string(), error, label};
+}
 
 bool is_ace_piece(const CodePoints& piece) {
   return piece.size() >= 4 && piece[0] == 'x' && piece[1] == 'n' && piece[2] == '-' &&
@@ -29,47 +33,63 @@ bool is_ace_piece(const CodePoints& piece) {
 }
 
 template <class Tables>
-bool is_bidi_domain_name(const std::vector<PreparedLabel>& labels) {
-  for (const PreparedLabel& label : labels) {
-    for (const std::uint32_t cp : label.code_points) {
-      if (ravelin::bidi_detail::bit(Tables::bidi_class(cp)) &
-          ravelin::bidi_detail::right_to_left_markers) {
-        return true;
-      }
+bool has_right_to_left(const CodePoints& points) {
+  for (const std::uint32_t cp : points) {
+    if (ravelin::bidi_detail::bit(Tables::bidi_class(cp)) &
+        ravelin::bidi_detail::right_to_left_markers) {
+      return true;
     }
   }
   return false;
 }
 
-// The output text of one checked label; false fails the host.
-bool label_output(const PreparedLabel& label, std::string& out) {
+// The ASCII text of one checked label.
+HostError label_output(const PreparedLabel& label, std::string& out) {
   try {
     if (label.was_ace) {
       // Only the exact Punycode form of its own decoded text is accepted.
       if (ravelin::punycode_encode_label_fallback(ravelin::codepoints_to_utf8(label.code_points)) !=
           label.ace_text) {
-        return false;
+        return HostError::invalid_punycode;
       }
       out = label.ace_text;
-      return true;
+      return HostError::none;
     }
     out = ravelin::codepoints_to_utf8(label.code_points);
     if (ravelin::has_non_ascii(out)) out = ravelin::punycode_encode_label_fallback(out);
-    return true;
+    return HostError::none;
   } catch (const ravelin::RavelinError&) {
-    return false;
+    return label.was_ace ? HostError::invalid_punycode : HostError::label_too_long;
   }
+}
+
+// The length of the UTF-8 sequence at text[pos], found by decoding ever
+// longer pieces with the whole-string decoder; 0 when none is valid.
+std::size_t sequence_length(const std::string& text, std::size_t pos) {
+  for (std::size_t length = 1; length <= 4 && pos + length <= text.size(); ++length) {
+    try {
+      if (ravelin::utf8_to_codepoints(text.substr(pos, length)).size() == 1) return length;
+    } catch (const ravelin::RavelinError&) {
+    }
+  }
+  return 0;
+}
+
+std::size_t label_number(const CodePoints& mapped) {
+  std::size_t number = 1;
+  for (const std::uint32_t cp : mapped) number += cp == '.';
+  return number;
 }
 
 }  // namespace
 
-bool prepare_label(CodePoints piece, PreparedLabel& out) {
-  if (piece.empty()) return false;
+HostError prepare_label(CodePoints piece, PreparedLabel& out) {
+  if (piece.empty()) return HostError::empty_label;
   if (!is_ace_piece(piece)) {
     out.code_points = std::move(piece);
     out.was_ace = false;
     out.ace_text.clear();
-    return true;
+    return HostError::none;
   }
   try {
     out.was_ace = true;
@@ -77,35 +97,31 @@ bool prepare_label(CodePoints piece, PreparedLabel& out) {
     out.code_points =
         ravelin::utf8_to_codepoints(ravelin::punycode_decode_label_fallback(out.ace_text));
   } catch (const ravelin::RavelinError&) {
-    return false;
+    return HostError::invalid_punycode;
   }
-  return true;
+  return HostError::none;
 }
 
 template <class Tables>
-NormalizeResult host_normalize_reference(const std::string& host, const NormalizeOptions& options) {
-  CodePoints input;
-  try {
-    input = ravelin::utf8_to_codepoints(host);
-  } catch (const ravelin::RavelinError&) {
-    return failed();
-  }
-  if (input.empty()) return failed();
-
+HostForms host_forms_reference(const std::string& host, const NormalizeOptions& options) {
   // Only a literal '.' at the very end marks the root; U+3002 and its kin
   // there leave an empty last label.
-  bool trailing_dot = false;
-  if (input.back() == '.') {
-    if (input.size() == 1 || input[input.size() - 2] == '.') return failed();
-    input.pop_back();
-    trailing_dot = true;
-  }
+  std::string text = host;
+  const bool trailing_dot = !text.empty() && text.back() == '.';
+  if (trailing_dot) text.pop_back();
+  if (text.empty()) return failed(HostError::empty_label, 1);
 
+  // Mapping, one code point at a time, so that the first failure in text
+  // order is the one reported.
   CodePoints mapped;
-  for (const std::uint32_t cp : input) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t length = sequence_length(text, pos);
+    if (length == 0) return failed(HostError::invalid_utf8, label_number(mapped));
+    const std::uint32_t cp = ravelin::utf8_to_codepoints(text.substr(pos, length))[0];
+    pos += length;
     const std::uint32_t* mapping = nullptr;
-    std::uint32_t length = 0;
-    switch (Tables::idna_lookup(cp, mapping, length)) {
+    std::uint32_t size = 0;
+    switch (Tables::idna_lookup(cp, mapping, size)) {
       case IdnaStatus::valid:
       case IdnaStatus::deviation:  // nontransitional
         mapped.push_back(cp);
@@ -113,17 +129,21 @@ NormalizeResult host_normalize_reference(const std::string& host, const Normaliz
       case IdnaStatus::ignored:
         break;
       case IdnaStatus::mapped:
-        mapped.insert(mapped.end(), mapping, mapping + length);
+        mapped.insert(mapped.end(), mapping, mapping + size);
         break;
       case IdnaStatus::disallowed:
-        return failed();
+        return failed(HostError::disallowed, label_number(mapped));
       case IdnaStatus::disallowed_STD3_valid:
-        if (options.use_std3_ascii_rules) return failed();
+        if (options.use_std3_ascii_rules) {
+          return failed(HostError::std3_disallowed, label_number(mapped));
+        }
         mapped.push_back(cp);
         break;
       case IdnaStatus::disallowed_STD3_mapped:
-        if (options.use_std3_ascii_rules) return failed();
-        mapped.insert(mapped.end(), mapping, mapping + length);
+        if (options.use_std3_ascii_rules) {
+          return failed(HostError::std3_disallowed, label_number(mapped));
+        }
+        mapped.insert(mapped.end(), mapping, mapping + size);
         break;
       default:  // no status the tables define
         break;
@@ -132,57 +152,84 @@ NormalizeResult host_normalize_reference(const std::string& host, const Normaliz
 
   const CodePoints normalized = ravelin::nfc<Tables>(mapped);
 
-  std::vector<PreparedLabel> labels;
-  std::size_t piece_start = 0;
-  for (std::size_t i = 0; i <= normalized.size(); ++i) {
-    if (i < normalized.size() && normalized[i] != '.') continue;
-    labels.emplace_back();
-    if (!prepare_label(CodePoints(normalized.begin() + static_cast<std::ptrdiff_t>(piece_start),
-                                  normalized.begin() + static_cast<std::ptrdiff_t>(i)),
-                       labels.back())) {
-      return failed();
+  std::vector<CodePoints> pieces(1);
+  for (const std::uint32_t cp : normalized) {
+    if (cp == '.') {
+      pieces.emplace_back();
+    } else {
+      pieces.back().push_back(cp);
     }
-    piece_start = i + 1;
   }
 
-  const bool bidi = is_bidi_domain_name<Tables>(labels);
-
-  std::vector<std::string> outputs;
-  for (const PreparedLabel& label : labels) {
+  // Label by label: split, checks, the bidi rule from the first
+  // right-to-left label on, the ASCII form and its length.
+  std::vector<PreparedLabel> labels(pieces.size());
+  std::vector<std::string> outputs(pieces.size());
+  std::size_t first_rtl = pieces.size();
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    PreparedLabel& label = labels[i];
+    HostError error = prepare_label(pieces[i], label);
     const std::uint32_t* points = label.code_points.data();
     const std::size_t size = label.code_points.size();
-    if (!ravelin::label_is_valid<Tables>(points, size, label.was_ace, options)) return failed();
-    if (bidi && !ravelin::check_bidi_label<Tables>(points, size)) return failed();
-    outputs.emplace_back();
-    if (!label_output(label, outputs.back())) return failed();
+    if (error == HostError::none) {
+      error = ravelin::label_is_valid<Tables>(points, size, label.was_ace, options);
+    }
+    if (error == HostError::none && first_rtl == pieces.size() &&
+        has_right_to_left<Tables>(label.code_points)) {
+      first_rtl = i;
+    }
+    if (error == HostError::none && first_rtl <= i &&
+        !ravelin::check_bidi_label<Tables>(points, size)) {
+      error = HostError::bidi_rule;
+    }
+    if (error == HostError::none) error = label_output(label, outputs[i]);
+    if (error == HostError::none && options.verify_dns_length &&
+        outputs[i].size() > ravelin::max_dns_label_bytes) {
+      error = HostError::label_too_long;
+    }
+    if (error != HostError::none) return failed(error, i + 1);
+  }
+  for (std::size_t i = 0; i < first_rtl && first_rtl < pieces.size(); ++i) {
+    const CodePoints& points = labels[i].code_points;
+    if (!ravelin::check_bidi_label<Tables>(points.data(), points.size())) {
+      return failed(HostError::bidi_rule, i + 1);
+    }
   }
 
-  std::size_t total = outputs.size() - 1;
-  for (const std::string& output : outputs) {
-    if (options.verify_dns_length && output.size() > ravelin::max_dns_label_bytes) return failed();
-    total += output.size();
+  HostForms forms{true, std::string(), std::string()};
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    if (i != 0) {
+      forms.ascii.push_back('.');
+      forms.unicode.push_back('.');
+    }
+    forms.ascii += outputs[i];
+    forms.unicode += ravelin::codepoints_to_utf8(labels[i].code_points);
   }
-  if (options.verify_dns_length && total > ravelin::max_dns_name_bytes) return failed();
-
-  NormalizeResult result{true, std::string()};
-  for (std::size_t i = 0; i < outputs.size(); ++i) {
-    if (i != 0) result.value.push_back('.');
-    result.value += outputs[i];
+  if (options.verify_dns_length && forms.ascii.size() > ravelin::max_dns_name_bytes) {
+    return failed(HostError::name_too_long, 0);
   }
-  if (trailing_dot) result.value.push_back('.');
-  return result;
+  if (trailing_dot) {
+    forms.ascii.push_back('.');
+    forms.unicode.push_back('.');
+  }
+  return forms;
 }
 
-#define RAVELIN_HOST_REFERENCE_INSTANTIATE(NS, ID, TEXT)                  \
-  template NormalizeResult host_normalize_reference<ravelin::NS::Tables>( \
+#define RAVELIN_HOST_REFERENCE_INSTANTIATE(NS, ID, TEXT)            \
+  template HostForms host_forms_reference<ravelin::NS::Tables>(     \
       const std::string& host, const NormalizeOptions& options);
 RAVELIN_UNICODE_VERSIONS(RAVELIN_HOST_REFERENCE_INSTANTIATE)
 #undef RAVELIN_HOST_REFERENCE_INSTANTIATE
 
+HostForms host_forms_reference(const std::string& host, const NormalizeOptions& options) {
+  return ravelin::with_unicode_tables(
+      options.version, HostForms{false, std::string(), std::string()},
+      [&](auto tables) { return host_forms_reference<decltype(tables)>(host, options); });
+}
+
 NormalizeResult host_normalize_reference(const std::string& host, const NormalizeOptions& options) {
-  return ravelin::with_unicode_tables(options.version, failed(), [&](auto tables) {
-    return host_normalize_reference<decltype(tables)>(host, options);
-  });
+  HostForms forms = host_forms_reference(host, options);
+  return NormalizeResult{forms.ok, std::move(forms.ascii), forms.error, forms.error_label};
 }
 
 }  // namespace ravelin_test
