@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/errors.hpp"
+#include "core/limits.hpp"
 #include "core/utf8.hpp"
 #include "domain/domain.hpp"
 #include "domain/service.hpp"
@@ -41,10 +42,6 @@ inline bool code_in(ErrorCode code, std::initializer_list<int> allowed) {
     if (static_cast<int>(code) == a) return true;
   }
   return false;
-}
-
-inline bool is_ldh(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
 }
 
 inline bool all_ascii(const std::string& text) { return !ravelin::has_non_ascii(text); }
@@ -211,15 +208,11 @@ inline std::string check_encode_label(const std::string& label) {
       ravelin_test::punycode_encode_with_sorted_encoder(points) != encoded) {
     return "the reference or the sorted encoder disagrees on " + hex(label);
   }
-  bool ldh = true;
-  for (const std::uint32_t cp : points) ldh = ldh && (cp >= 0x80 || is_ldh(static_cast<unsigned char>(cp)));
   try {
     const std::string decoded = ravelin::punycode_decode_label_fallback(encoded);
-    if (!ldh) return "decoder accepted a basic part with other ASCII: " + hex(encoded);
     if (decoded != label) return "encode then decode changed " + hex(label);
   } catch (const RavelinError& e) {
     if (encoded.size() > 1024 && e.code() == ErrorCode::label_length_limit) return "";
-    if (!ldh && e.code() == ErrorCode::invalid_basic_code_point) return "";
     return "decoding the encoder's " + hex(encoded) + " raised " +
            ravelin::error_code_name(e.code());
   }
@@ -534,9 +527,17 @@ inline std::string describe(const ravelin::NormalizeOptions& o) {
 }
 
 // A normalised host is ASCII, passes its own length rules and normalises to
-// itself again, except where a label's ASCII includes characters other than
-// letters, digits and '-' beside non-ASCII ones: its "xn--" form has a basic
-// part the decoder refuses.
+// itself again, except where an "xn--" label is longer than the decoder
+// takes (max_label_bytes).
+// Whether every "xn--" label of a normalised host fits the decoder, so that
+// the host can be read again.
+inline bool again_decodable(const std::string& ascii) {
+  for (const std::string& label : split_dots(ascii)) {
+    if (label.compare(0, 4, "xn--") == 0 && label.size() > ravelin::max_label_bytes) return false;
+  }
+  return true;
+}
+
 inline std::string check_host_result(const std::string& host,
                                      const ravelin::NormalizeOptions& options,
                                      const ravelin::NormalizeResult& result) {
@@ -547,19 +548,54 @@ inline std::string check_host_result(const std::string& host,
   }
   std::string body = result.value;
   if (body.back() == '.') body.pop_back();
-  bool refused_basic = false;
   for (const std::string& label : split_dots(body)) {
     if (label.empty()) return "empty label in " + result.value + where;
     if (options.verify_dns_length && label.size() > 63) return "label over 63 bytes" + where;
-    if (label.compare(0, 4, "xn--") == 0) {
-      for (const char c : label) refused_basic = refused_basic || !is_ldh(static_cast<unsigned char>(c));
-    }
   }
   if (options.verify_dns_length && body.size() > 253) return "name over 253 bytes" + where;
+  if (!again_decodable(result.value)) return "";
   const ravelin::NormalizeResult again = ravelin::host_normalize_one(result.value, options);
-  if (!again.ok && !refused_basic) return "the result " + result.value + " fails again" + where;
+  if (!again.ok) return "the result " + result.value + " fails again" + where;
   if (again.ok && again.value != result.value) {
     return "not idempotent: " + result.value + " -> " + again.value + where;
+  }
+  return "";
+}
+
+// A reason is given exactly when a host is rejected; the Unicode form is
+// rejected exactly when the ASCII form is, for the same reason; each form
+// normalises to the same ASCII; host_check_one agrees with both.
+inline std::string check_host_forms(const std::string& host,
+                                    const ravelin::NormalizeOptions& options,
+                                    const ravelin::NormalizeResult& ascii) {
+  const std::string where = describe(options) + " for " + hex(host);
+  if (ascii.ok != (ascii.error == ravelin::HostError::none)) {
+    return "a reason given with an accepted host, or none with a rejected one" + where;
+  }
+  const ravelin::NormalizeResult unicode =
+      ravelin::host_to_unicode_one(host.data(), host.size(), options);
+  if (unicode.ok != ascii.ok || unicode.error != ascii.error ||
+      unicode.error_label != ascii.error_label) {
+    return "ToUnicode and ToASCII disagree on rejection" + where;
+  }
+  if (!unicode.ok && !unicode.value.empty()) return "a failed ToUnicode with a value" + where;
+  const ravelin::HostForms forms = ravelin::host_check_one(host.data(), host.size(), options);
+  if (forms.ok != ascii.ok || forms.error != ascii.error ||
+      forms.error_label != ascii.error_label || forms.ascii != ascii.value ||
+      forms.unicode != unicode.value) {
+    return "host_check_one disagrees with the two forms" + where;
+  }
+  if (!ascii.ok) return "";
+  const ravelin::NormalizeResult from_unicode = ravelin::host_normalize_one(unicode.value, options);
+  if (!from_unicode.ok || from_unicode.value != ascii.value) {
+    return "the Unicode form " + hex(unicode.value) + " does not normalise alike" + where;
+  }
+  if (again_decodable(ascii.value)) {
+    const ravelin::NormalizeResult from_ascii =
+        ravelin::host_to_unicode_one(ascii.value.data(), ascii.value.size(), options);
+    if (!from_ascii.ok || from_ascii.value != unicode.value) {
+      return "the ASCII form " + ascii.value + " has another Unicode form" + where;
+    }
   }
   return "";
 }
@@ -576,10 +612,13 @@ inline std::string check_host_text(const std::string& host) {
       if (!failure.empty()) return failure;
       const ravelin::NormalizeResult general =
           ravelin_test::host_normalize_reference(host, options);
-      if (general.ok != r.ok || general.value != r.value) {
+      if (general.ok != r.ok || general.value != r.value || general.error != r.error ||
+          general.error_label != r.error_label) {
         return "the library and the reference pipeline disagree" + describe(options) + " for " +
                hex(host);
       }
+      failure = check_host_forms(host, options, r);
+      if (!failure.empty()) return failure;
       results[v][flags] = r;
     }
     // Every flag only adds reasons to fail: a host accepted under some flags

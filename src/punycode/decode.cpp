@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "core/ascii.hpp"
 #include "core/errors.hpp"
 #include "core/limits.hpp"
 #include "core/utf8.hpp"
@@ -44,11 +43,11 @@ std::size_t punycode_decode_points(const char* label, std::size_t size, std::uin
   if (delimiter == ace_prefix_length - 1) {
     pos = ace_prefix_length;
   } else if (delimiter > ace_prefix_length) {
+    // Every ASCII code point is basic, as the encoder keeps any of them;
+    // callers that want letters, digits and '-' only judge that themselves.
     for (std::size_t j = ace_prefix_length; j < delimiter; ++j) {
       const auto c = static_cast<unsigned char>(label[j]);
-      if (!is_ascii_ldh(c)) {
-        throw_error(ErrorCode::invalid_basic_code_point);
-      }
+      if (c >= 0x80) throw_error(ErrorCode::invalid_basic_code_point);
       output[count++] = c;
     }
   }

@@ -1,7 +1,8 @@
 // Punycode decoding of one label. A label without the "xn--" prefix (in any
 // case) comes back unchanged, whatever its length or bytes. A prefixed label
-// over max_label_bytes is refused; digits are read in either case, but the
-// basic part may hold only ASCII letters, digits and '-'.
+// over max_label_bytes is refused; digits are read in either case, and the
+// basic part (before the last '-') may hold any ASCII code point, as RFC 3492
+// defines basic code points.
 #pragma once
 
 #include <cstddef>

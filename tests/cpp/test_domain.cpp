@@ -277,6 +277,7 @@ TEST(PunycodeService, EncodeAndDecodeWholeNames) {
       {&strict, DomainTransform::none, "b\u00fccher.xn--bcher-kva", "b\u00fccher.xn--bcher-kva"},
       {&lenient, DomainTransform::decode, "XN--BCHER-KVA.xn--abc-.a_b.", "B\u00fcCHER.abc.a_b."},
       {&lenient, DomainTransform::encode, "a_\u00fc.-x-", "xn--a_-yka.-x-"},
+      {&lenient, DomainTransform::decode, "xn--a_-yka.-x-", "a_\u00fc.-x-"},
       {&lenient_verify, DomainTransform::encode, std::string(64, 'a') + ".\u00fc",
        std::string(64, 'a') + ".xn--tda"},
       {&lenient_verify, DomainTransform::encode, name_of_length(300), name_of_length(300)},
@@ -304,6 +305,9 @@ TEST(PunycodeService, FailuresPassThrough) {
   EXPECT_EQ(outcome([&] { strict.encode_domain(""); }), "domain_empty");
   EXPECT_EQ(outcome([&] { strict.decode_domain("xn--bcher-KVA.de"); }), "invalid_punycode_label");
   EXPECT_EQ(outcome([&] { strict.encode_domain("a_b.\u00fc"); }), "ascii_domain_characters");
+  // The decoder takes any ASCII basic code point; strict mode still refuses
+  // the label by its letter, digit and hyphen rule.
+  EXPECT_EQ(outcome([&] { strict.decode_domain("xn--a_-yka.de"); }), "ascii_domain_characters");
   EXPECT_EQ(outcome([&] { lenient_verify.encode_domain(std::string(1025, 'a') + ".de"); }),
             "label_length_limit");
 }

@@ -327,38 +327,16 @@ TEST(HostNormalize, MegabyteHosts) {
   EXPECT_EQ(run(cjk, options_of("L", v17)), fails);
 }
 
-bool plain_xn_basic(const std::string& label) {
-  const std::size_t delimiter = label.rfind('-');
-  if (delimiter == std::string::npos || delimiter < 4) return true;
-  for (std::size_t i = 4; i < delimiter; ++i) {
-    const char ch = label[i];
-    if (!((ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '-')) return false;
-  }
-  return true;
-}
-
-// Whether some "xn--" label of an output keeps ASCII that the decoder refuses.
-bool has_undecodable_label(const std::string& output) {
-  std::size_t start = 0;
-  while (start <= output.size()) {
-    std::size_t end = output.find('.', start);
-    if (end == std::string::npos) end = output.size();
-    const std::string label = output.substr(start, end - start);
-    if (label.compare(0, 4, "xn--") == 0 && !plain_xn_basic(label)) return true;
-    start = end + 1;
-  }
-  return false;
-}
-
-TEST(HostNormalize, IdempotentExceptForKeptAsciiInEncodedLabels) {
-  // The one exception, kept on purpose: the encoder keeps every ASCII
-  // character of a label, the decoder takes only letters, digits and '-'.
+TEST(HostNormalize, Idempotent) {
+  // The encoder keeps every ASCII character of a label and the decoder takes
+  // every one back, so an output with such a label normalises to itself.
   run_cases({
       {"a_\u00FC", "", v17, "xn--a_-yka"},
-      {"xn--a_-yka", "", v17, fails},
+      {"xn--a_-yka", "", v17, "xn--a_-yka"},
       {"a?\u00FC", "", v16, "xn--a?-yka"},
-      {"xn--a?-yka", "", v16, fails},
+      {"xn--a?-yka", "", v16, "xn--a?-yka"},
       {"a_\u00FC", "S", v17, fails},
+      {"xn--a_-yka", "S", v17, fails},
   });
 
   const std::vector<std::string> pieces = {
@@ -370,7 +348,7 @@ TEST(HostNormalize, IdempotentExceptForKeptAsciiInEncodedLabels) {
       "\u0340", "\u0F73", "\u1E9E"};
   std::mt19937 random(461);
   int normalised = 0;
-  int exceptions = 0;
+  int kept_ascii = 0;
   for (int round = 0; round < 40000; ++round) {
     std::string host;
     const int count = 1 + static_cast<int>(random() % 10);
@@ -383,17 +361,15 @@ TEST(HostNormalize, IdempotentExceptForKeptAsciiInEncodedLabels) {
     if (!first.ok) continue;
     ++normalised;
     const NormalizeResult second = host_normalize_one(first.value, options);
-    if (second.ok) {
-      ASSERT_EQ(second.value, first.value) << "host \"" << host << "\"";
-    } else {
-      ++exceptions;
-      ASSERT_FALSE(options.use_std3_ascii_rules) << "host \"" << host << "\"";
-      ASSERT_TRUE(has_undecodable_label(first.value))
-          << "host \"" << host << "\" gives \"" << first.value << "\", refused again";
+    ASSERT_TRUE(second.ok) << "host \"" << host << "\" gives \"" << first.value << "\"";
+    ASSERT_EQ(second.value, first.value) << "host \"" << host << "\"";
+    if (first.value.find("xn--") != std::string::npos &&
+        first.value.find_first_of("_ !") != std::string::npos) {
+      ++kept_ascii;
     }
   }
   EXPECT_GT(normalised, 4000);
-  EXPECT_GT(exceptions, 0);
+  EXPECT_GT(kept_ascii, 0);
 }
 
 TEST(HostNormalize, AsciiFastPathMatchesPipeline) {

@@ -202,15 +202,18 @@ TEST(Punycode, Rfc3492SamplesBothWays) {
   }
 }
 
-TEST(Punycode, AllAsciiSampleEncodesButDoesNotDecode) {
-  // RFC 3492 (S): the encoder keeps any ASCII, the decoder's basic part takes
-  // only letters, digits and hyphens.
+TEST(Punycode, AllAsciiSampleRoundTrips) {
+  // RFC 3492 (S): every ASCII code point is basic, so the encoder keeps any
+  // of them and the decoder takes them back.
   const std::string sample = "-> $1.00 <-";
   const CodePoints points = utf8_to_codepoints(sample);
   EXPECT_EQ(punycode_encode_reference(points), "xn---> $1.00 <--");
   EXPECT_EQ(punycode_encode_with_sorted_encoder(points), "xn---> $1.00 <--");
   EXPECT_EQ(punycode_encode_label_fallback(sample), sample);
-  EXPECT_EQ(decode_outcome("xn---> $1.00 <--"), "invalid_basic_code_point");
+  EXPECT_EQ(punycode_decode_label_fallback("xn---> $1.00 <--"), sample);
+  EXPECT_EQ(punycode_decode_label_fallback("xn--a_-yka"), "a_\u00FC");
+  EXPECT_EQ(punycode_decode_label_fallback(std::string("xn--\x01\x7F-yka", 10)),
+            "\x01\x7F\u00FC");
 }
 
 TEST(Punycode, PrefixTest) {
@@ -303,7 +306,7 @@ TEST(Punycode, DecodeFailures) {
   } cases[] = {
       {"xn--", "invalid_punycode_label"},
       {"xn---", "invalid_punycode_label"},
-      {"xn--a_b-cd", "invalid_basic_code_point"},
+      {"xn--a\xFF-tda", "invalid_basic_code_point"},
       {"xn--\xC3\xBC-tda", "invalid_basic_code_point"},
       {"xn--a_b", "invalid_punycode_digit"},
       {"xn--ab-c.d", "invalid_punycode_digit"},
@@ -327,7 +330,7 @@ TEST(Punycode, DecodeFailures) {
 
 TEST(Punycode, RandomLabelsRoundTrip) {
   LabelGenerator gen(20261216);
-  // Printable ASCII without letters, digits or '-': what the decoder refuses.
+  // Printable ASCII without letters, digits or '-': basic code points too.
   const std::string others = " !\"#$%&'()*+,./:;<=>?@[\\]^_`{|}~";
   for (int round = 0; round < 3000; ++round) {
     const bool ldh_only = round % 2 == 0;
@@ -336,16 +339,10 @@ TEST(Punycode, RandomLabelsRoundTrip) {
     const std::string encoded = punycode_encode_label_fallback(label);
     ASSERT_FALSE(has_non_ascii(encoded)) << hex(label);
     ASSERT_TRUE(starts_with_xn_prefix(encoded)) << hex(label);
-    bool only_ldh = true;
-    for (const std::uint32_t cp : points) {
-      if (cp < 0x80 && kLdh.find(static_cast<char>(cp)) == std::string::npos) only_ldh = false;
-    }
-    if (only_ldh && encoded.size() <= 1024) {
+    if (encoded.size() <= 1024) {
       ASSERT_EQ(punycode_decode_label_fallback(encoded), label) << encoded;
     } else {
-      ASSERT_EQ(decode_outcome(encoded), encoded.size() > 1024 ? "label_length_limit"
-                                                               : "invalid_basic_code_point")
-          << encoded;
+      ASSERT_EQ(decode_outcome(encoded), "label_length_limit") << encoded;
     }
   }
 }
