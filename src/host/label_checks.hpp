@@ -1,5 +1,6 @@
 // Validity checks on one label of a host: NFC form of decoded "xn--" labels,
-// no leading combining mark, the hyphen rules, the status of decoded code
+// no leading combining mark, the hyphen rules (or, without them, no decoded
+// label beginning with "xn--"), the status of decoded code
 // points, the STD3 ASCII rule and the joiner (CONTEXTJ) rules of U+200C and
 // U+200D. A label that fails gets the reason of the first check it fails,
 // in the order below.
@@ -84,6 +85,10 @@ HostError label_is_valid(const std::uint32_t* c, std::size_t n, bool was_ace,
   if (options.check_hyphens) {
     if (c[0] == '-' || c[n - 1] == '-') return HostError::hyphen_start_end;
     if (n >= 4 && c[2] == '-' && c[3] == '-') return HostError::hyphen_3_4;
+  } else if (was_ace && n >= 4 && c[0] == 'x' && c[1] == 'n' && c[2] == '-' && c[3] == '-') {
+    // A label decoded to "xn--..." would be decoded again by the next
+    // reader, and read as something else.
+    return HostError::xn_prefix;
   }
 
   for (std::size_t i = 0; i < n; ++i) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/limits.hpp"
 #include "core/utf8.hpp"
 #include "core/ascii_host.hpp"
 #include "host/normalize.hpp"
@@ -159,6 +160,9 @@ std::vector<std::string> pipeline_hosts() {
   return hosts;
 }
 
+// Both forms and the reason, from the pipeline writing the ASCII form alone
+// and from the one writing both, against the reference; then the two round
+// trips between the forms of every accepted host.
 TEST(FastPaths, PipelineMatchesReference) {
   int accepted = 0;
   int rejected = 0;
@@ -167,18 +171,37 @@ TEST(FastPaths, PipelineMatchesReference) {
       for (UnicodeVersion version : {v16, v17}) {
         const NormalizeOptions options{(flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0,
                                        version};
-        const NormalizeResult reference = ravelin_test::host_normalize_reference(host, options);
+        const HostForms reference = ravelin_test::host_forms_reference(host, options);
         const NormalizeResult pipeline =
             version == v16
                 ? host_normalize_pipeline<u16::Tables>(host.data(), host.size(), options)
                 : host_normalize_pipeline<u17::Tables>(host.data(), host.size(), options);
-        ASSERT_EQ(pipeline.ok, reference.ok) << "host \"" << host << "\", flags " << flags;
-        ASSERT_EQ(pipeline.value, reference.value) << "host \"" << host << "\", flags " << flags;
-        ASSERT_EQ(pipeline.error, reference.error) << "host \"" << host << "\", flags " << flags;
-        ASSERT_EQ(pipeline.error_label, reference.error_label)
-            << "host \"" << host << "\", flags " << flags;
-        ASSERT_EQ(pipeline.error == HostError::none, pipeline.ok) << host;
+        const HostForms forms =
+            version == v16 ? host_forms_pipeline<u16::Tables>(host.data(), host.size(), options)
+                           : host_forms_pipeline<u17::Tables>(host.data(), host.size(), options);
+        const std::string where = "host \"" + host + "\", flags " + std::to_string(flags);
+        ASSERT_EQ(pipeline.ok, reference.ok) << where;
+        ASSERT_EQ(pipeline.value, reference.ascii) << where;
+        ASSERT_EQ(pipeline.error, reference.error) << where;
+        ASSERT_EQ(pipeline.error_label, reference.error_label) << where;
+        ASSERT_EQ(pipeline.error == HostError::none, pipeline.ok) << where;
+        ASSERT_EQ(forms.ok, reference.ok) << where;
+        ASSERT_EQ(forms.ascii, reference.ascii) << where;
+        ASSERT_EQ(forms.unicode, reference.unicode) << where;
+        ASSERT_EQ(forms.error, reference.error) << where;
+        ASSERT_EQ(forms.error_label, reference.error_label) << where;
         (reference.ok ? accepted : rejected) += 1;
+        if (!reference.ok) continue;
+
+        const NormalizeResult from_unicode = host_normalize_one(reference.unicode, options);
+        ASSERT_TRUE(from_unicode.ok) << where;
+        ASSERT_EQ(from_unicode.value, reference.ascii) << where;
+        // A label longer than the decoder takes has no way back from ASCII.
+        if (reference.ascii.size() > max_label_bytes) continue;
+        const std::string& ascii = reference.ascii;
+        const NormalizeResult from_ascii = host_to_unicode_one(ascii.data(), ascii.size(), options);
+        ASSERT_TRUE(from_ascii.ok) << where;
+        ASSERT_EQ(from_ascii.value, reference.unicode) << where;
       }
     }
   }

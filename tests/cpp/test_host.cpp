@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -154,6 +155,8 @@ TEST(HostNormalize, ReasonsNameTheRuleAndLabel) {
       {"a.xn--a-xbb", "", HostError::not_nfc, 2},
       {"ab--c.d", "H", HostError::hyphen_3_4, 1},
       {"a.b-", "H", HostError::hyphen_start_end, 2},
+      {"xn--xn---3ra.com", "", HostError::xn_prefix, 1},  // decodes to xn--\u00FC
+      {"xn--xn---3ra.com", "H", HostError::hyphen_3_4, 1},
       {"a.\xCC\x81x", "", HostError::leading_combining_mark, 2},
       {"a.b\xE2\x80\x8D" "c", "", HostError::joiner_context, 2},
       {"a.1\xD7\x90", "", HostError::bidi_rule, 2},
@@ -188,6 +191,54 @@ TEST(HostNormalize, ReasonsNameTheRuleAndLabel) {
   for (HostError error : {HostError::empty_label, HostError::bidi_rule, HostError::name_too_long}) {
     EXPECT_STRNE(host_error_conditions(error), "");
   }
+}
+
+// The Unicode form beside the ASCII one: labels decoded, mapping and NFC
+// applied, the root's '.' kept; host_check_one gives both, and a rejection
+// is the same for both forms.
+TEST(HostNormalize, UnicodeForm) {
+  struct Case {
+    const char* host;
+    const char* flags;
+    const char* ascii;
+    const char* unicode;
+  };
+  const Case cases[] = {
+      {"www.Example.COM", "HSL", "www.example.com", "www.example.com"},
+      {"xn--bcher-kva.de.", "HSL", "xn--bcher-kva.de.", "b\u00FCcher.de."},
+      {"B\u00DCcher.DE", "HSL", "xn--bcher-kva.de", "b\u00FCcher.de"},
+      {"XN--BCHER-KVA.xn--p1ai", "", "xn--bcher-kva.xn--p1ai", "b\u00FCcher.\u0440\u0444"},
+      {"e\u0301\uFF0Ecom", "", "xn--9ca.com", "\u00E9.com"},
+      {"xn--a_-yka.example", "", "xn--a_-yka.example", "a_\u00FC.example"},
+      {"xn--abc-.com", "", nullptr, nullptr},
+      {"xn--googlecomlogin-q711fta.evil.example", "", nullptr, nullptr},
+      {"xn--a.example", "", nullptr, nullptr},
+      {"a..b", "", nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    const NormalizeOptions options = options_of(c.flags, v17);
+    const NormalizeResult ascii = host_normalize_one(c.host, options);
+    const NormalizeResult unicode = host_to_unicode_one(c.host, std::strlen(c.host), options);
+    const HostForms forms = host_check_one(c.host, std::strlen(c.host), options);
+    EXPECT_EQ(outcome(ascii), c.ascii ? c.ascii : fails) << c.host;
+    EXPECT_EQ(outcome(unicode), c.unicode ? c.unicode : fails) << c.host;
+    EXPECT_EQ(unicode.error, ascii.error) << c.host;
+    EXPECT_EQ(unicode.error_label, ascii.error_label) << c.host;
+    EXPECT_EQ(forms.ok, ascii.ok) << c.host;
+    EXPECT_EQ(forms.ascii, ascii.value) << c.host;
+    EXPECT_EQ(forms.unicode, unicode.value) << c.host;
+    EXPECT_EQ(forms.error, ascii.error) << c.host;
+  }
+  // The checks that read the ASCII form still decide: 60 letters and a
+  // u-umlaut are 64 bytes in ASCII.
+  const std::string long_label = "\u00FC" + std::string(60, 'b');
+  const NormalizeResult unicode =
+      host_to_unicode_one(long_label.data(), long_label.size(), options_of("L", v17));
+  EXPECT_FALSE(unicode.ok);
+  EXPECT_EQ(unicode.error, HostError::label_too_long);
+  const NormalizeOptions unknown{false, false, false, static_cast<UnicodeVersion>(2)};
+  EXPECT_FALSE(host_to_unicode_one("a", 1, unknown).ok);
+  EXPECT_FALSE(host_check_one("a", 1, unknown).ok);
 }
 
 TEST(HostNormalize, LabelChecks) {
