@@ -53,7 +53,7 @@ std::size_t label_number(const std::uint32_t* points, std::size_t at) noexcept {
 // one, and last the length of the name.
 template <class Tables, HostOutput output>
 HostError host_pipeline(const char* text, std::size_t size, const NormalizeOptions& options,
-                        std::string& ascii, std::string& unicode, std::size_t& error_label) {
+                        std::string* ascii, std::string* unicode, std::size_t& error_label) {
   constexpr bool write_ascii = output != HostOutput::unicode;
   constexpr bool write_unicode = output != HostOutput::ascii;
   // Only a literal '.' at the very end marks the root (U+3002 and its kin
@@ -92,8 +92,8 @@ HostError host_pipeline(const char* text, std::size_t size, const NormalizeOptio
   // whole host: labels from the first one holding right-to-left text on are
   // held to it at once, and the labels before it afterwards.
   AceLabelBuffer ace_label;
-  if (write_ascii) ascii.reserve(size + 8);
-  if (write_unicode) unicode.reserve(size + 8);
+  if constexpr (write_ascii) ascii->reserve(size + 8);
+  if constexpr (write_unicode) unicode->reserve(size + 8);
   // Without the ASCII form, a label's ASCII text is written here when its
   // length or its "xn--" form must be judged.
   std::string spare;
@@ -117,11 +117,11 @@ HostError host_pipeline(const char* text, std::size_t size, const NormalizeOptio
 
     std::size_t label_bytes = 0;
     if (error == HostError::none) {
-      if (write_ascii) {
-        if (start != 0) ascii.push_back('.');
-        const std::size_t label_start = ascii.size();
-        error = append_label_output(label, ascii);
-        label_bytes = ascii.size() - label_start;
+      if constexpr (write_ascii) {
+        if (start != 0) ascii->push_back('.');
+        const std::size_t label_start = ascii->size();
+        error = append_label_output(label, *ascii);
+        label_bytes = ascii->size() - label_start;
       } else if (label.was_ace || options.verify_dns_length) {
         spare.clear();
         error = append_label_output(label, spare);
@@ -136,10 +136,10 @@ HostError host_pipeline(const char* text, std::size_t size, const NormalizeOptio
       error_label = label_number(normalized, start);
       return error;
     }
-    if (!write_ascii) ascii_size += label_bytes + (start != 0);
-    if (write_unicode) {
-      if (start != 0) unicode.push_back('.');
-      append_label_unicode(label, unicode);
+    if constexpr (!write_ascii) ascii_size += label_bytes + (start != 0);
+    if constexpr (write_unicode) {
+      if (start != 0) unicode->push_back('.');
+      append_label_unicode(label, *unicode);
     }
     if (stop == normalized_size) break;
     start = stop + 1;
@@ -157,55 +157,32 @@ HostError host_pipeline(const char* text, std::size_t size, const NormalizeOptio
     start = stop + 1;
   }
 
-  if (write_ascii) ascii_size = ascii.size();
+  if constexpr (write_ascii) ascii_size = ascii->size();
   if (options.verify_dns_length && ascii_size > max_dns_name_bytes) {
     error_label = 0;
     return HostError::name_too_long;
   }
 
   if (trailing_dot) {
-    if (write_ascii) ascii.push_back('.');
-    if (write_unicode) unicode.push_back('.');
+    if constexpr (write_ascii) ascii->push_back('.');
+    if constexpr (write_unicode) unicode->push_back('.');
   }
   return HostError::none;
 }
 
-template <class Tables, HostOutput output>
-HostError host_forms_with_tables(const char* text, std::size_t size,
-                                 const NormalizeOptions& options, std::string& ascii,
-                                 std::string& unicode, std::size_t& error_label) {
-  // A name the byte verdict answers holds no "xn--" label, so it is its own
-  // Unicode form as well.
-  switch (ascii_host_verdict(text, size, ascii_host_rules(options))) {
-    case AsciiHostVerdict::unchanged:
-      if (output != HostOutput::unicode) ascii.assign(text, size);
-      if (output != HostOutput::ascii) unicode.assign(text, size);
-      return HostError::none;
-    case AsciiHostVerdict::lowered: {
-      std::string& first = output != HostOutput::unicode ? ascii : unicode;
-      first.assign(size, '\0');
-      lower_ascii(text, size, &first[0]);
-      if (output == HostOutput::both) unicode = first;
-      return HostError::none;
-    }
-    case AsciiHostVerdict::other:
-      break;
+// The pipeline writing the forms asked for into result's own strings, so
+// that an accepted host costs no more than them; a rejection keeps no
+// partial form.
+template <class Tables, HostOutput output, class Result>
+void run_pipeline(const char* text, std::size_t size, const NormalizeOptions& options,
+                  std::string* ascii, std::string* unicode, Result& result) {
+  result.error = host_pipeline<Tables, output>(text, size, options, ascii, unicode,
+                                               result.error_label);
+  if (result.error != HostError::none) {
+    result.ok = false;
+    if (ascii != nullptr) *ascii = std::string();
+    if (unicode != nullptr) *unicode = std::string();
   }
-  return host_pipeline<Tables, output>(text, size, options, ascii, unicode, error_label);
-}
-
-// A rejection keeps no partial form.
-NormalizeResult one_form(HostError error, std::string& form, std::size_t error_label) {
-  if (error != HostError::none) return NormalizeResult{false, std::string(), error, error_label};
-  return NormalizeResult{true, std::move(form)};
-}
-
-HostForms both_forms(HostError error, std::string& ascii, std::string& unicode,
-                     std::size_t error_label) {
-  if (error != HostError::none) {
-    return HostForms{false, std::string(), std::string(), error, error_label};
-  }
-  return HostForms{true, std::move(ascii), std::move(unicode)};
 }
 
 }  // namespace
@@ -213,34 +190,68 @@ HostForms both_forms(HostError error, std::string& ascii, std::string& unicode,
 template <class Tables>
 NormalizeResult host_normalize_pipeline(const char* text, std::size_t size,
                                         const NormalizeOptions& options) {
-  std::string ascii;
-  std::string unused;
-  std::size_t error_label = 0;
-  const HostError error = host_pipeline<Tables, HostOutput::ascii>(text, size, options, ascii,
-                                                                   unused, error_label);
-  return one_form(error, ascii, error_label);
+  NormalizeResult result{true, std::string()};
+  run_pipeline<Tables, HostOutput::ascii>(text, size, options, &result.value, nullptr, result);
+  return result;
 }
 
 template <class Tables>
 HostForms host_forms_pipeline(const char* text, std::size_t size,
                               const NormalizeOptions& options) {
-  std::string ascii;
-  std::string unicode;
-  std::size_t error_label = 0;
-  const HostError error = host_pipeline<Tables, HostOutput::both>(text, size, options, ascii,
-                                                                  unicode, error_label);
-  return both_forms(error, ascii, unicode, error_label);
+  HostForms forms{true, std::string(), std::string()};
+  run_pipeline<Tables, HostOutput::both>(text, size, options, &forms.ascii, &forms.unicode,
+                                         forms);
+  return forms;
 }
 
+namespace {
+
+// The byte verdict, then the pipeline, writing the Unicode form or both.
+template <class Tables, HostOutput output, class Result>
+void host_forms_with_tables(const char* text, std::size_t size, const NormalizeOptions& options,
+                            std::string* ascii, std::string* unicode, Result& result) {
+  // A name the byte verdict answers holds no "xn--" label, so it is its own
+  // Unicode form as well.
+  switch (ascii_host_verdict(text, size, ascii_host_rules(options))) {
+    case AsciiHostVerdict::unchanged:
+      if (ascii != nullptr) ascii->assign(text, size);
+      if (unicode != nullptr) unicode->assign(text, size);
+      return;
+    case AsciiHostVerdict::lowered:
+      if (ascii != nullptr) {
+        ascii->assign(size, '\0');
+        lower_ascii(text, size, &(*ascii)[0]);
+      }
+      if (unicode != nullptr) {
+        unicode->assign(size, '\0');
+        lower_ascii(text, size, &(*unicode)[0]);
+      }
+      return;
+    case AsciiHostVerdict::other:
+      break;
+  }
+  run_pipeline<Tables, output>(text, size, options, ascii, unicode, result);
+}
+
+}  // namespace
+
+// The ASCII form alone, the hot path of millions of plain names: the byte
+// verdict's answers build the result's string in place.
 template <class Tables>
 NormalizeResult host_normalize_with_tables(const char* text, std::size_t size,
                                            const NormalizeOptions& options) {
-  std::string ascii;
-  std::string unused;
-  std::size_t error_label = 0;
-  const HostError error = host_forms_with_tables<Tables, HostOutput::ascii>(
-      text, size, options, ascii, unused, error_label);
-  return one_form(error, ascii, error_label);
+  switch (ascii_host_verdict(text, size, ascii_host_rules(options))) {
+    case AsciiHostVerdict::unchanged:
+      return NormalizeResult{true, std::string(text, size)};
+    case AsciiHostVerdict::lowered: {
+      NormalizeResult result{true, std::string(size, '\0')};
+      lower_ascii(text, size, &result.value[0]);
+      return result;
+    }
+    case AsciiHostVerdict::other:
+      break;
+  }
+  return host_normalize_pipeline<Tables>(text, size, options);
 }
 
 #define RAVELIN_HOST_INSTANTIATE(NS, ID, TEXT)                            \
@@ -266,24 +277,20 @@ NormalizeResult host_to_unicode_one(const char* text, std::size_t size,
                                     const NormalizeOptions& options) {
   return with_unicode_tables(
       options.version, NormalizeResult{false, std::string()}, [&](auto tables) {
-        std::string unused;
-        std::string unicode;
-        std::size_t error_label = 0;
-        const HostError error = host_forms_with_tables<decltype(tables), HostOutput::unicode>(
-            text, size, options, unused, unicode, error_label);
-        return one_form(error, unicode, error_label);
+        NormalizeResult result{true, std::string()};
+        host_forms_with_tables<decltype(tables), HostOutput::unicode>(
+            text, size, options, nullptr, &result.value, result);
+        return result;
       });
 }
 
 HostForms host_check_one(const char* text, std::size_t size, const NormalizeOptions& options) {
   return with_unicode_tables(
       options.version, HostForms{false, std::string(), std::string()}, [&](auto tables) {
-        std::string ascii;
-        std::string unicode;
-        std::size_t error_label = 0;
-        const HostError error = host_forms_with_tables<decltype(tables), HostOutput::both>(
-            text, size, options, ascii, unicode, error_label);
-        return both_forms(error, ascii, unicode, error_label);
+        HostForms forms{true, std::string(), std::string()};
+        host_forms_with_tables<decltype(tables), HostOutput::both>(
+            text, size, options, &forms.ascii, &forms.unicode, forms);
+        return forms;
       });
 }
 
