@@ -97,6 +97,25 @@ void BM_AceHosts(benchmark::State& state) {
   run(state, ace_hosts, one);
 }
 
+// The Unicode form, and both forms from one pass, beside the ASCII form on
+// the same hosts.
+auto to_unicode = [](const std::string& host) {
+  return host_to_unicode_one(host.data(), host.size(), options);
+};
+auto check = [](const std::string& host) {
+  return host_check_one(host.data(), host.size(), options);
+};
+void BM_IdnHostsToUnicode(benchmark::State& state) { run(state, idn_hosts, to_unicode); }
+void BM_IdnHostsCheck(benchmark::State& state) { run(state, idn_hosts, check); }
+void BM_AceHostsToUnicode(benchmark::State& state) {
+  static const std::vector<std::string> ace_hosts = encoded(idn_hosts);
+  run(state, ace_hosts, to_unicode);
+}
+void BM_AceHostsCheck(benchmark::State& state) {
+  static const std::vector<std::string> ace_hosts = encoded(idn_hosts);
+  run(state, ace_hosts, check);
+}
+
 BENCHMARK(BM_AsciiFastPath);
 BENCHMARK(BM_AsciiFullPipeline);
 BENCHMARK(BM_AsciiUpperFastPath);
@@ -104,5 +123,9 @@ BENCHMARK(BM_AsciiUpperFullPipeline);
 BENCHMARK(BM_IdnHosts);
 BENCHMARK(BM_IdnHosts16);
 BENCHMARK(BM_AceHosts);
+BENCHMARK(BM_IdnHostsToUnicode);
+BENCHMARK(BM_IdnHostsCheck);
+BENCHMARK(BM_AceHostsToUnicode);
+BENCHMARK(BM_AceHostsCheck);
 
 }  // namespace

@@ -122,7 +122,10 @@ HostError host_pipeline(const char* text, std::size_t size, const NormalizeOptio
         const std::size_t label_start = ascii->size();
         error = append_label_output(label, *ascii);
         label_bytes = ascii->size() - label_start;
-      } else if (label.was_ace || options.verify_dns_length) {
+      } else if (label.was_ace) {
+        error = check_ace_label(label, spare);
+        label_bytes = label.ace_size;
+      } else if (options.verify_dns_length) {
         spare.clear();
         error = append_label_output(label, spare);
         label_bytes = spare.size();

@@ -1,5 +1,6 @@
 #include "host/output.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -23,35 +24,44 @@ bool append_punycode(const HostLabel& label, std::string& out) {
 
 }  // namespace
 
-HostError append_label_output(const HostLabel& label, std::string& out) {
-  const std::uint32_t* points = label.points;
+HostError check_ace_label(const HostLabel& label, std::string& scratch) {
   bool ascii = true;
   for (std::size_t i = 0; i < label.size; ++i) {
-    if (points[i] >= 0x80) {
+    const std::uint32_t cp = label.points[i];
+    if (cp >= 0x80) {
       ascii = false;
       // Not a Unicode scalar value: no UTF-8 form, so no Punycode form.
-      if ((points[i] >= 0xD800 && points[i] <= 0xDFFF) || points[i] > 0x10FFFF) {
-        return HostError::disallowed;
-      }
+      if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return HostError::disallowed;
     }
   }
+  // An ASCII-only text would encode to itself, without the prefix.
+  if (ascii) return HostError::invalid_punycode;
+  const std::uint32_t* own = label.ace_text;
+  if (ace_is_encoder_output(own, label.ace_size)) return HostError::none;
+  const std::size_t start = scratch.size();
+  const bool same = append_punycode(label, scratch) && scratch.size() - start == label.ace_size &&
+                    std::equal(own, own + label.ace_size, scratch.begin() + start,
+                               [](std::uint32_t a, char b) {
+                                 return a == static_cast<unsigned char>(b);
+                               });
+  scratch.resize(start);
+  return same ? HostError::none : HostError::invalid_punycode;
+}
+
+HostError append_label_output(const HostLabel& label, std::string& out) {
   if (label.was_ace) {
-    // An ASCII-only text would encode to itself, without the prefix.
-    if (ascii) return HostError::invalid_punycode;
-    const std::uint32_t* own = label.ace_text;
-    if (ace_is_encoder_output(own, label.ace_size)) {
-      for (std::size_t i = 0; i < label.ace_size; ++i) out.push_back(static_cast<char>(own[i]));
-      return HostError::none;
-    }
-    const std::size_t start = out.size();
-    if (!append_punycode(label, out) || out.size() - start != label.ace_size) {
-      return HostError::invalid_punycode;
-    }
+    const HostError error = check_ace_label(label, out);
+    if (error != HostError::none) return error;
     for (std::size_t i = 0; i < label.ace_size; ++i) {
-      if (static_cast<unsigned char>(out[start + i]) != own[i]) return HostError::invalid_punycode;
+      out.push_back(static_cast<char>(label.ace_text[i]));
     }
     return HostError::none;
   }
+  // Mapping gives only Unicode scalar values, so every label that did not
+  // arrive as "xn--" has a Punycode form.
+  const std::uint32_t* points = label.points;
+  bool ascii = true;
+  for (std::size_t i = 0; i < label.size && ascii; ++i) ascii = points[i] < 0x80;
   if (ascii) {
     for (std::size_t i = 0; i < label.size; ++i) out.push_back(static_cast<char>(points[i]));
     return HostError::none;

@@ -16,6 +16,10 @@ namespace ravelin {
 // encoder's own form of a text holding non-ASCII is invalid_punycode.
 HostError append_label_output(const HostLabel& label, std::string& out);
 
+// The checks of append_label_output on an "xn--" label, for a caller that
+// needs no ASCII text: scratch may be written and is left as it was.
+HostError check_ace_label(const HostLabel& label, std::string& scratch);
+
 // Appends label's Unicode form, the UTF-8 of its code points (decoded for an
 // "xn--" label), to out. Only for a label that append_label_output takes.
 void append_label_unicode(const HostLabel& label, std::string& out);
