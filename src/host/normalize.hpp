@@ -1,4 +1,5 @@
-// Host normalisation: one host name, given as UTF-8, to its ASCII form.
+// Host normalisation: one host name, given as UTF-8, to its ASCII form, its
+// Unicode (readable) form, or both.
 //
 // The steps, one header each: a host that is ASCII and already normal is
 // answered by the byte verdict (core/ascii_host.hpp); any other is mapped
@@ -7,8 +8,9 @@
 // (unicode/nfc.hpp), cut into labels at U+002E with "xn--" labels decoded
 // (host/labels.hpp), every label checked (host/label_checks.hpp: hyphens,
 // STD3 ASCII, joiners, code point status; host/bidi.hpp: the bidi rule when
-// the host holds right-to-left text) and written back in ASCII
-// (host/output.hpp).
+// the host holds right-to-left text) and written back in ASCII, in Unicode
+// or both (host/output.hpp). The Unicode form passes the same checks,
+// those that read the ASCII form included, so both forms reject alike.
 //
 // A rejected host, whatever the cause (malformed UTF-8 included), gives a
 // failed result with no value and its reason (host/host_error.hpp): the
@@ -63,7 +65,8 @@ constexpr AsciiHostRules ascii_host_rules(const NormalizeOptions& options) noexc
 }
 
 // Normalises text[0, size) under options.version; an unknown version fails
-// every host, with no reason. The bytes are read where they lie (an R string), never copied.
+// every host, with no reason. The bytes are read where they lie (an R
+// string), never copied.
 NormalizeResult host_normalize_one(const char* text, std::size_t size,
                                    const NormalizeOptions& options);
 
