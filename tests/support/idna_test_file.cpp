@@ -83,6 +83,25 @@ bool read_status(std::string_view column, std::vector<std::string>& out) {
   }
 }
 
+// A blank column takes the value of the column it inherits from.
+bool read_text_or(std::string_view column, const std::string& inherited, std::string& out) {
+  bool surrogate = false;
+  if (column.empty()) {
+    out = inherited;
+    return true;
+  }
+  return read_text(column, out, surrogate);
+}
+
+bool read_status_or(std::string_view column, const std::vector<std::string>& inherited,
+                    std::vector<std::string>& out) {
+  if (column.empty()) {
+    out = inherited;
+    return true;
+  }
+  return read_status(column, out);
+}
+
 bool read_line(std::string_view text, IdnaTestLine& line) {
   const std::string_view data = text.substr(0, text.find('#'));
   std::string_view column[7];
@@ -93,34 +112,15 @@ bool read_line(std::string_view text, IdnaTestLine& line) {
     column[k] = trimmed(data.substr(start, semicolon - start));
     start = semicolon + 1;
   }
-  bool surrogate = false;
-  if (column[0].empty() || !read_text(column[0], line.source, line.source_has_surrogate)) {
-    return false;
-  }
-  if (column[1].empty()) {
-    line.to_unicode = line.source;
-  } else if (!read_text(column[1], line.to_unicode, surrogate)) {
-    return false;
-  }
-  if (column[2].empty()) {
-    line.to_unicode_status.clear();
-  } else if (!read_status(column[2], line.to_unicode_status)) {
-    return false;
-  }
-  if (column[3].empty()) {
-    line.to_ascii_n = line.to_unicode;
-  } else if (!read_text(column[3], line.to_ascii_n, surrogate)) {
-    return false;
-  }
-  if (column[4].empty()) {
-    line.to_ascii_n_status = line.to_unicode_status;
-  } else if (!read_status(column[4], line.to_ascii_n_status)) {
-    return false;
-  }
   std::string transitional;
   std::vector<std::string> transitional_status;
-  return (column[5].empty() || read_text(column[5], transitional, surrogate)) &&
-         (column[6].empty() || read_status(column[6], transitional_status));
+  return !column[0].empty() && read_text(column[0], line.source, line.source_has_surrogate) &&
+         read_text_or(column[1], line.source, line.to_unicode) &&
+         read_status_or(column[2], {}, line.to_unicode_status) &&
+         read_text_or(column[3], line.to_unicode, line.to_ascii_n) &&
+         read_status_or(column[4], line.to_unicode_status, line.to_ascii_n_status) &&
+         read_text_or(column[5], line.to_ascii_n, transitional) &&
+         read_status_or(column[6], line.to_ascii_n_status, transitional_status);
 }
 
 }  // namespace
