@@ -163,6 +163,7 @@ struct Case {
   Column column;
   const std::string& expected;
   const std::vector<std::string>& codes;  // those in force under flags
+  const std::vector<std::string>& all_codes;  // as the file lists them
   const NormalizeResult& result;
 };
 
@@ -266,8 +267,10 @@ TYPED_TEST(IdnaConformance, EveryLine) {
       const std::vector<std::string> ascii_codes = codes_in_force(line.to_ascii_n_status, flags);
       const std::vector<std::string> unicode_codes = codes_in_force(line.to_unicode_status, flags);
       const Case cases[] = {
-          {line, flags, Column::to_ascii_n, line.to_ascii_n, ascii_codes, ascii},
-          {line, flags, Column::to_unicode, line.to_unicode, unicode_codes, unicode},
+          {line, flags, Column::to_ascii_n, line.to_ascii_n, ascii_codes, line.to_ascii_n_status,
+           ascii},
+          {line, flags, Column::to_unicode, line.to_unicode, unicode_codes, line.to_unicode_status,
+           unicode},
       };
       for (const Case& c : cases) {
         int* column_counts = counts[static_cast<std::size_t>(c.column)].data();
@@ -284,7 +287,12 @@ TYPED_TEST(IdnaConformance, EveryLine) {
           continue;
         }
         if (!c.result.ok && !file_accepts) {
-          if (!reason_listed(c.result.error, c.codes)) report(c, "a reason the line does not list");
+          // Empty labels are refused whatever the flags, so that reason may
+          // be one of the codes the flags switch off.
+          const bool listed =
+              reason_listed(c.result.error, c.codes) ||
+              (c.result.error == HostError::empty_label && reason_listed(c.result.error, c.all_codes));
+          if (!listed) report(c, "a reason the line does not list");
           continue;
         }
         Departure departure;
