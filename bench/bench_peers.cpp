@@ -6,7 +6,8 @@
 // Before timing, every host of a class goes through all three: a host on which
 // a peer disagrees with this library (other output, or success against
 // failure) is counted and left out of every timing of that class, so that all
-// contenders run on identical inputs. bench/peer_table.py turns the JSON
+// contenders run on identical inputs (for the Unicode form, only ICU's
+// disagreements leave a host out: see host_set). bench/peer_table.py turns the JSON
 // output into the table of ratios that `make bench` prints.
 #include <benchmark/benchmark.h>
 #include <idn2.h>
@@ -267,7 +268,11 @@ const HostSet& host_set(HostForm form, int host_class) {
     const bool idn2_agrees = idn2_outcome(form, host) == ours;
     set.disagree_icu += !icu_agrees;
     set.disagree_idn2 += !idn2_agrees;
-    if (icu_agrees && idn2_agrees) set.hosts.push_back(std::move(host));
+    // libidn2's to_unicode neither maps case nor checks what it decodes, so
+    // it gives another answer on every mixed-case host: for that form its
+    // disagreements are counted, and the hosts timed are ICU's and ours.
+    const bool timed = icu_agrees && (idn2_agrees || form == to_unicode);
+    if (timed) set.hosts.push_back(std::move(host));
   }
   ready[form][host_class] = true;
   return set;

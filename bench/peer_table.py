@@ -36,7 +36,8 @@ FORMS = [
      "goals: r/ICU <= 1/4 (ASCII), 1/2.5 (IDN), 1/3 (xn--); r/idn2 <= 1/30;"
      " r/copy <= 2 (lower-case ASCII)"),
     (1, "Unicode form (ToUnicode; all flags off, Unicode 17.0.0), median ns per host",
-     "goals: r/ICU <= 1/2 (IDN, xn--)"),
+     "goals: r/ICU <= 1/2 (IDN, xn--); libidn2 maps no case, so only hosts on"
+     " which ICU disagrees are left out"),
 ]
 
 
