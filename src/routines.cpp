@@ -85,7 +85,6 @@ std::string apply_comparison_mode(const PunycodeService& service, const std::str
   }
 }
 
-
 NormalizeOptions host_options(const std::string& unicode_version, bool check_hyphens,
                               bool use_std3_ascii_rules, bool verify_dns_length) {
   NormalizeOptions options{check_hyphens, use_std3_ascii_rules, verify_dns_length,
@@ -165,6 +164,7 @@ Rcpp::CharacterVector transform_hosts(const Rcpp::CharacterVector& hosts,
   if (names != R_NilValue) Rf_setAttrib(result, R_NamesSymbol, names);
   return result;
 }
+
 }  // namespace
 
 // [[Rcpp::export]]
