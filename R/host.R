@@ -12,7 +12,14 @@
 #' Two rules always apply: the joiner rules (a zero-width joiner or non-joiner
 #' only in the contexts that need it) and, for a host holding right-to-left
 #' text, the bidi rule on every label. A host that breaks any rule gives `NA`;
-#' use [validate_domain()] for reasons.
+#' [host_check()] tells which rule and in which label, and [host_to_unicode()]
+#' gives the readable form of the same hosts.
+#'
+#' Only a literal `.` at the very end marks the root: one trailing `.` is
+#' kept (`"example.com."` stays `"example.com."`). A trailing ideographic
+#' full stop (`。`, U+3002) or one of its kin (`．`, `｡`) is mapped to `.`
+#' like any other, so it leaves an empty last label and the host is
+#' rejected: `"example.com。"` gives `NA`.
 #'
 #' The three flags default to what browsers use when they parse a URL's host
 #' (all off). Turning them on makes processing stricter:
@@ -61,11 +68,128 @@ host_normalize <- function(hosts,
                            check_hyphens = FALSE,
                            use_std3_ascii_rules = FALSE,
                            verify_dns_length = FALSE) {
+  call_host_routine(host_normalize_cpp, hosts, unicode_version, check_hyphens,
+                    use_std3_ascii_rules, verify_dns_length)
+}
+
+#' The readable form of host names (UTS #46 ToUnicode)
+#'
+#' Processes each host exactly as [host_normalize()] does (the same mapping,
+#' NFC, decoding of `xn--` labels and checks, under the same flags and Unicode
+#' version) but writes every label in its Unicode form: the form to show
+#' people. A host is rejected (`NA`) exactly when [host_normalize()] rejects
+#' it; [host_check()] tells why. One trailing `.` is kept.
+#'
+#' [puny_decode()] is the raw Punycode codec: it neither maps nor checks, so
+#' it shows `"xn--abc-.com"` as `"abc.com"` and decodes labels into text no
+#' browser would accept. Use `host_to_unicode()` for display.
+#'
+#' For every accepted host `h`, `host_normalize(host_to_unicode(h))` is
+#' `host_normalize(h)`, and `host_to_unicode(host_normalize(h))` is
+#' `host_to_unicode(h)`.
+#'
+#' @inheritParams host_normalize
+#' @param check_hyphens,use_std3_ascii_rules,verify_dns_length `TRUE` or
+#'   `FALSE`, as in [host_normalize()]; `verify_dns_length` counts bytes in
+#'   the ASCII form.
+#' @return A character vector of the same length as `hosts`, with its names,
+#'   marked as UTF-8 where it holds non-ASCII text: the Unicode form of each
+#'   host, or `NA` where `hosts` is `NA` or the host is rejected.
+#' @seealso [host_check()] for both forms and the reason a host is rejected.
+#' @export
+#' @examples
+#' host_to_unicode(c("xn--bcher-kva.de", "Bücher.DE", "XN--FA-HIA.de", "example.com.", NA))
+#'
+#' # The raw codec shows what the host rules reject
+#' hosts <- c("xn--abc-.com", "xn--a.example")
+#' puny_decode(hosts)
+#' host_to_unicode(hosts)
+host_to_unicode <- function(hosts,
+                            unicode_version = normalization_unicode_version(),
+                            check_hyphens = FALSE,
+                            use_std3_ascii_rules = FALSE,
+                            verify_dns_length = FALSE) {
+  call_host_routine(host_to_unicode_cpp, hosts, unicode_version, check_hyphens,
+                    use_std3_ascii_rules, verify_dns_length)
+}
+
+#' Check host names: both forms, or why a host is rejected
+#'
+#' Processes each host once, as [host_normalize()] and [host_to_unicode()] do,
+#' and reports its ASCII and Unicode forms or the first rule it breaks, with
+#' the label where it broke.
+#'
+#' The reasons (`error_code`), with the UTS #46 conditions they stand for:
+#' \describe{
+#'   \item{`invalid_utf8`}{the host is not valid UTF-8;}
+#'   \item{`empty_label`}{the host is empty or has an empty label (`"a..b"`,
+#'     `".a"`, a trailing `。`);}
+#'   \item{`disallowed`}{a code point that host names may not hold, after
+#'     mapping or in a decoded `xn--` label (V7);}
+#'   \item{`std3_disallowed`}{an ASCII character other than a letter, digit
+#'     or hyphen, with `use_std3_ascii_rules = TRUE` (U1);}
+#'   \item{`invalid_punycode`}{an `xn--` label that does not decode, decodes
+#'     to nothing or to ASCII only, or is not the encoder's own form (P4);}
+#'   \item{`not_nfc`}{a decoded label not in NFC (V1);}
+#'   \item{`hyphen_3_4`}{hyphens in the third and fourth positions, with
+#'     `check_hyphens = TRUE` (V2);}
+#'   \item{`hyphen_start_end`}{a hyphen first or last in a label, with
+#'     `check_hyphens = TRUE` (V3);}
+#'   \item{`xn_prefix`}{a label whose Unicode form begins with `xn--` (V4);}
+#'   \item{`leading_combining_mark`}{a label beginning with a combining mark
+#'     (V6);}
+#'   \item{`joiner_context`}{a zero-width joiner or non-joiner outside the
+#'     contexts that need it (C1, C2);}
+#'   \item{`bidi_rule`}{a host with right-to-left text breaks the bidi rule
+#'     (B1 to B6);}
+#'   \item{`label_too_long`, `name_too_long`}{over 63 bytes in a label or 253
+#'     in the name, counted in the ASCII form, with `verify_dns_length = TRUE`
+#'     (A4_2, A4_1).}
+#' }
+#' The codes are stable: new ones may be added, none is renamed.
+#'
+#' @inheritParams host_to_unicode
+#' @return A data frame with one row per element of `hosts` and the columns
+#'   \describe{
+#'     \item{host}{the input, with its names;}
+#'     \item{ascii}{the result of [host_normalize()], `NA` where rejected;}
+#'     \item{unicode}{the result of [host_to_unicode()], `NA` where rejected;}
+#'     \item{valid}{`TRUE` or `FALSE`;}
+#'     \item{error_code}{the reason a host is rejected (see Details), `NA`
+#'       where valid;}
+#'     \item{error_label}{the 1-based index of the label where the host
+#'       broke the rule, as an integer; `NA` where valid or where the reason
+#'       concerns the whole host rather than one label (`name_too_long`).}
+#'   }
+#'   A missing host gives a row of `NA`s, `valid` included: there is nothing
+#'   to check. In every other row `valid` is `!is.na(ascii)`.
+#' @export
+#' @examples
+#' host_check(c("Bücher.DE", "xn--bcher-kva.de", "a..b", "exa⒈mple.com",
+#'              "̀a.example", "example.com。", NA))
+#'
+#' # How often each rule is broken
+#' hosts <- c("ok.example", "a..b", "x..y", "-a.example", "a_b.example")
+#' table(host_check(hosts, check_hyphens = TRUE, use_std3_ascii_rules = TRUE)$error_code,
+#'       useNA = "ifany")
+host_check <- function(hosts,
+                       unicode_version = normalization_unicode_version(),
+                       check_hyphens = FALSE,
+                       use_std3_ascii_rules = FALSE,
+                       verify_dns_length = FALSE) {
+  hosts <- as_utf8_text(hosts, "hosts", in_routine = TRUE)
+  res <- call_host_routine(host_check_cpp, hosts, unicode_version, check_hyphens,
+                           use_std3_ascii_rules, verify_dns_length)
+  new_data_frame(c(list(host = hosts), res))
+}
+
+# The argument checks the three host functions share, then their routine.
+call_host_routine <- function(routine, hosts, unicode_version, check_hyphens,
+                              use_std3_ascii_rules, verify_dns_length) {
   hosts <- as_utf8_text(hosts, "hosts", in_routine = TRUE)
   check_unicode_version(unicode_version, "unicode_version")
   check_flag(check_hyphens, "check_hyphens")
   check_flag(use_std3_ascii_rules, "use_std3_ascii_rules")
   check_flag(verify_dns_length, "verify_dns_length")
-  host_normalize_cpp(hosts, unicode_version, check_hyphens, use_std3_ascii_rules,
-                     verify_dns_length)
+  routine(hosts, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length)
 }

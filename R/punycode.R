@@ -8,6 +8,12 @@
 #' that browsers apply to a host (case mapping, NFC, IDNA rules), use
 #' [host_normalize()].
 #'
+#' `puny_decode()` is the raw codec: it decodes whatever Punycode it is given
+#' and checks nothing of what comes out, so `"xn--abc-.com"` shows as
+#' `"abc.com"` and an `xn--` label can decode to look-alike punctuation or
+#' control characters. To show a host to people, use [host_to_unicode()],
+#' which decodes only what [host_normalize()] accepts.
+#'
 #' Input that looks like a URL (it contains `/`, `?`, `#` or `@`, or starts
 #' with a scheme or ends with a port, as in `https:` or `example.com:8080`) is
 #' refused: extract the host first.
@@ -21,7 +27,8 @@
 #'   "Error encoding domain" (or "Error decoding domain").
 #' @return A character vector of the same length as `domains`, with its names,
 #'   marked as UTF-8 where it holds non-ASCII text. `NA` stays `NA`.
-#' @seealso [validate_domain()] to learn why a name fails.
+#' @seealso [validate_domain()] to learn why a name fails; [host_to_unicode()]
+#'   for the readable form of a host.
 #' @export
 #' @examples
 #' puny_encode(c("bücher.de", "example.com", "日本語.jp", NA))

@@ -1,12 +1,13 @@
-// Host normalisation and whole-name Punycode side by side with ICU and
-// libidn2, on the same hosts in the same process, with a plain copy of each
+// Host normalisation, the Unicode form of hosts and whole-name Punycode side
+// by side with ICU and libidn2, on the same hosts in the same process, with a plain copy of each
 // host as the floor. The hosts come from bench/make_corpus.py (four classes);
 // the folder is compiled in and RAVELIN_BENCH_CORPUS overrides it.
 //
 // Before timing, every host of a class goes through all three: a host on which
 // a peer disagrees with this library (other output, or success against
 // failure) is counted and left out of every timing of that class, so that all
-// contenders run on identical inputs. bench/peer_table.py turns the JSON
+// contenders run on identical inputs (for the Unicode form, only ICU's
+// disagreements leave a host out: see host_set). bench/peer_table.py turns the JSON
 // output into the table of ratios that `make bench` prints.
 #include <benchmark/benchmark.h>
 #include <idn2.h>
@@ -72,7 +73,9 @@ UIDNA* icu_uts46() {
   static UIDNA* const idna = [] {
     UErrorCode error = U_ZERO_ERROR;
     UIDNA* made = uidna_openUTS46(
-        UIDNA_NONTRANSITIONAL_TO_ASCII | UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ, &error);
+        UIDNA_NONTRANSITIONAL_TO_ASCII | UIDNA_NONTRANSITIONAL_TO_UNICODE | UIDNA_CHECK_BIDI |
+            UIDNA_CHECK_CONTEXTJ,
+        &error);
     if (U_FAILURE(error)) throw std::runtime_error("uidna_openUTS46 failed");
     return made;
   }();
@@ -88,25 +91,46 @@ inline bool icu_to_ascii(const std::string& host, char* out, int capacity, int& 
   return U_SUCCESS(error) && info.errors == 0;
 }
 
-Outcome icu_outcome(const std::string& host) {
+inline bool icu_to_unicode(const std::string& host, char* out, int capacity, int& length) {
+  UErrorCode error = U_ZERO_ERROR;
+  UIDNAInfo info = UIDNA_INFO_INITIALIZER;
+  length = uidna_nameToUnicodeUTF8(icu_uts46(), host.data(), static_cast<int32_t>(host.size()),
+                                   out, capacity, &info, &error);
+  return U_SUCCESS(error) && info.errors == 0;
+}
+
+// The two forms a host is timed in: argument 0 of every set and benchmark of
+// hosts below.
+enum HostForm { to_ascii = 0, to_unicode = 1 };
+
+Outcome icu_outcome(HostForm form, const std::string& host) {
   char out[1024];
   int length = 0;
-  if (!icu_to_ascii(host, out, sizeof out, length)) return {false, {}};
+  const bool ok = form == to_ascii ? icu_to_ascii(host, out, sizeof out, length)
+                                   : icu_to_unicode(host, out, sizeof out, length);
+  if (!ok) return {false, {}};
   return {true, std::string(out, static_cast<std::size_t>(length))};
 }
 
-Outcome idn2_outcome(const std::string& host) {
-  std::uint8_t* out = nullptr;
-  const int rc = idn2_lookup_u8(reinterpret_cast<const std::uint8_t*>(host.c_str()), &out,
-                                IDN2_NONTRANSITIONAL);
+Outcome idn2_outcome(HostForm form, const std::string& host) {
+  char* out = nullptr;
+  const int rc = form == to_ascii
+                     ? idn2_lookup_u8(reinterpret_cast<const std::uint8_t*>(host.c_str()),
+                                      reinterpret_cast<std::uint8_t**>(&out), IDN2_NONTRANSITIONAL)
+                     : idn2_to_unicode_8z8z(host.c_str(), &out, IDN2_NONTRANSITIONAL);
   Outcome outcome{rc == IDN2_OK, {}};
-  if (rc == IDN2_OK) outcome.value = reinterpret_cast<const char*>(out);
+  if (rc == IDN2_OK) outcome.value = out;
   idn2_free(out);
   return outcome;
 }
 
-Outcome ravelin_outcome(const std::string& host) {
-  NormalizeResult result = host_normalize_one(host, options);
+NormalizeResult ravelin_form(HostForm form, const std::string& host) {
+  return form == to_ascii ? host_normalize_one(host, options)
+                          : host_to_unicode_one(host.data(), host.size(), options);
+}
+
+Outcome ravelin_outcome(HostForm form, const std::string& host) {
+  NormalizeResult result = ravelin_form(form, host);
   return {result.ok, std::move(result.value)};
 }
 
@@ -232,22 +256,30 @@ struct HostSet {
   std::size_t disagree_idn2 = 0;
 };
 
-const HostSet& normalize_set(int host_class) {
-  static HostSet sets[4];
-  static bool ready[4] = {};
-  HostSet& set = sets[host_class];
-  if (ready[host_class]) return set;
+const HostSet& host_set(HostForm form, int host_class) {
+  static HostSet sets[2][4];
+  static bool ready[2][4] = {};
+  HostSet& set = sets[form][host_class];
+  if (ready[form][host_class]) return set;
   for (std::string& host : read_class(host_class)) {
     ++set.total;
-    const Outcome ours = ravelin_outcome(host);
-    const bool icu_agrees = icu_outcome(host) == ours;
-    const bool idn2_agrees = idn2_outcome(host) == ours;
+    const Outcome ours = ravelin_outcome(form, host);
+    const bool icu_agrees = icu_outcome(form, host) == ours;
+    const bool idn2_agrees = idn2_outcome(form, host) == ours;
     set.disagree_icu += !icu_agrees;
     set.disagree_idn2 += !idn2_agrees;
-    if (icu_agrees && idn2_agrees) set.hosts.push_back(std::move(host));
+    // libidn2's to_unicode neither maps case nor checks what it decodes, so
+    // it gives another answer on every mixed-case host: for that form its
+    // disagreements are counted, and the hosts timed are ICU's and ours.
+    const bool timed = icu_agrees && (idn2_agrees || form == to_unicode);
+    if (timed) set.hosts.push_back(std::move(host));
   }
-  ready[host_class] = true;
+  ready[form][host_class] = true;
   return set;
+}
+
+const HostSet& host_set(const benchmark::State& state) {
+  return host_set(static_cast<HostForm>(state.range(0)), static_cast<int>(state.range(1)));
 }
 
 Outcome service_outcome(const PunycodeService& service, const std::string& domain, bool encode) {
@@ -298,32 +330,38 @@ void run(benchmark::State& state, const HostSet& set, Work work) {
 }
 
 void BM_Copy(benchmark::State& state) {
-  run(state, normalize_set(static_cast<int>(state.range(0))), [](const std::string& host) {
+  run(state, host_set(state), [](const std::string& host) {
     std::string copy = host;
     benchmark::DoNotOptimize(copy);
   });
 }
 
 void BM_Ravelin(benchmark::State& state) {
-  run(state, normalize_set(static_cast<int>(state.range(0))), [](const std::string& host) {
-    benchmark::DoNotOptimize(host_normalize_one(host, options));
+  const auto form = static_cast<HostForm>(state.range(0));
+  run(state, host_set(state), [form](const std::string& host) {
+    benchmark::DoNotOptimize(ravelin_form(form, host));
   });
 }
 
 void BM_Icu(benchmark::State& state) {
-  run(state, normalize_set(static_cast<int>(state.range(0))), [](const std::string& host) {
+  const bool ascii = state.range(0) == to_ascii;
+  run(state, host_set(state), [ascii](const std::string& host) {
     char out[1024];
     int length = 0;
-    benchmark::DoNotOptimize(icu_to_ascii(host, out, sizeof out, length));
+    benchmark::DoNotOptimize(ascii ? icu_to_ascii(host, out, sizeof out, length)
+                                   : icu_to_unicode(host, out, sizeof out, length));
     benchmark::DoNotOptimize(out);
   });
 }
 
 void BM_Idn2(benchmark::State& state) {
-  run(state, normalize_set(static_cast<int>(state.range(0))), [](const std::string& host) {
-    std::uint8_t* out = nullptr;
-    benchmark::DoNotOptimize(idn2_lookup_u8(reinterpret_cast<const std::uint8_t*>(host.c_str()),
-                                            &out, IDN2_NONTRANSITIONAL));
+  const bool ascii = state.range(0) == to_ascii;
+  run(state, host_set(state), [ascii](const std::string& host) {
+    char* out = nullptr;
+    benchmark::DoNotOptimize(
+        ascii ? idn2_lookup_u8(reinterpret_cast<const std::uint8_t*>(host.c_str()),
+                               reinterpret_cast<std::uint8_t**>(&out), IDN2_NONTRANSITIONAL)
+              : idn2_to_unicode_8z8z(host.c_str(), &out, IDN2_NONTRANSITIONAL));
     idn2_free(out);
   });
 }
@@ -352,11 +390,12 @@ void BM_PunyIdn2(benchmark::State& state) {
   });
 }
 
-// Argument: the class (0 ascii_lower, 1 ascii_mixed, 2 idn_unicode, 3 idn_ace).
-BENCHMARK(BM_Copy)->DenseRange(0, 3);
-BENCHMARK(BM_Ravelin)->DenseRange(0, 3);
-BENCHMARK(BM_Icu)->DenseRange(0, 3);
-BENCHMARK(BM_Idn2)->DenseRange(0, 3);
+// Arguments: the form (0 ASCII, 1 Unicode), then the class (0 ascii_lower,
+// 1 ascii_mixed, 2 idn_unicode, 3 idn_ace).
+BENCHMARK(BM_Copy)->ArgsProduct({{to_ascii, to_unicode}, {0, 1, 2, 3}});
+BENCHMARK(BM_Ravelin)->ArgsProduct({{to_ascii, to_unicode}, {0, 1, 2, 3}});
+BENCHMARK(BM_Icu)->ArgsProduct({{to_ascii, to_unicode}, {0, 1, 2, 3}});
+BENCHMARK(BM_Idn2)->ArgsProduct({{to_ascii, to_unicode}, {0, 1, 2, 3}});
 // Argument: 1 encode (idn_unicode hosts), 0 decode (idn_ace hosts).
 BENCHMARK(BM_PunyCopy)->Arg(1)->Arg(0);
 BENCHMARK(BM_PunyRavelin)->Arg(1)->Arg(0);

@@ -77,6 +77,8 @@ jobs <- list(
   list("floor: same string", function(x) .Call(floor_identity, x), classes),
   list("floor: new string", function(x) .Call(floor_mkchar, x), classes),
   list("host_normalize", function(x) host_normalize(x), classes),
+  list("host_to_unicode", function(x) host_to_unicode(x), classes),
+  list("host_check", function(x) host_check(x), classes),
   list("puny_encode", function(x) puny_encode(x), c("ascii_lower", "idn_unicode")),
   list("urltools::puny_encode", function(x) urltools::puny_encode(x),
        c("ascii_lower", "idn_unicode")),
@@ -146,9 +148,22 @@ for (i in seq_len(nrow(results))) {
   if (!(startsWith(job, "urltools::") || startsWith(job, "floor"))) next
   cat(sprintf("%-22s %-12s %9.1f ns\n", job, results$class[i], results$ns[i]))
 }
+cat("\n")
+# host_to_unicode() should cost no more than host_normalize(), and host_check()
+# no more than the two together.
+cat(sprintf("%-12s %26s %40s\n", "class", "host_to_unicode/normalize",
+            "host_check/(normalize + to_unicode)"))
+for (cls in classes) {
+  ascii <- lookup("host_normalize", cls)
+  unicode <- lookup("host_to_unicode", cls)
+  cat(sprintf("%-12s %26.2f %40.2f\n", cls, unicode / ascii,
+              lookup("host_check", cls) / (ascii + unicode)))
+}
+cat("\n")
 cat("/floor: over creating each result string from the input's bytes; /same: over",
     "handing back the input string itself\n")
 cat("urltools agrees: the share of equal results; where they differ, the C++ part shows",
     "ICU and libidn2 agreeing with this package\n")
 cat("goals: /same <= 1.5 where the result equals the input (host_normalize,",
-    "puny_encode and puny_decode on ascii_lower); /urltools < 1\n")
+    "puny_encode and puny_decode on ascii_lower); /urltools < 1;",
+    "host_to_unicode/normalize <= 1; host_check/(normalize + to_unicode) <= 1\n")

@@ -14,14 +14,31 @@ import json
 import sys
 
 CLASSES = ["ascii_lower", "ascii_mixed", "idn_unicode", "idn_ace"]
-# (largest ratio to ICU, largest ratio to the copy) per class; libidn2 1/30.
+# Per form (the first benchmark argument) and class: (largest ratio to ICU,
+# largest ratio to libidn2, largest ratio to the copy); None where no goal is
+# set.
 GOALS = {
-    "ascii_lower": (1 / 4, 2.0),
-    "ascii_mixed": (1 / 4, None),
-    "idn_unicode": (1 / 2.5, None),
-    "idn_ace": (1 / 3, None),
+    0: {
+        "ascii_lower": (1 / 4, 1 / 30, 2.0),
+        "ascii_mixed": (1 / 4, 1 / 30, None),
+        "idn_unicode": (1 / 2.5, 1 / 30, None),
+        "idn_ace": (1 / 3, 1 / 30, None),
+    },
+    1: {
+        "ascii_lower": (None, None, None),
+        "ascii_mixed": (None, None, None),
+        "idn_unicode": (1 / 2, None, None),
+        "idn_ace": (1 / 2, None, None),
+    },
 }
-IDN2_GOAL = 1 / 30
+FORMS = [
+    (0, "Host normalisation (all flags off, Unicode 17.0.0), median ns per host",
+     "goals: r/ICU <= 1/4 (ASCII), 1/2.5 (IDN), 1/3 (xn--); r/idn2 <= 1/30;"
+     " r/copy <= 2 (lower-case ASCII)"),
+    (1, "Unicode form (ToUnicode; all flags off, Unicode 17.0.0), median ns per host",
+     "goals: r/ICU <= 1/2 (IDN, xn--); libidn2 maps no case, so only hosts on"
+     " which ICU disagrees are left out"),
+]
 
 
 def medians(path):
@@ -52,34 +69,30 @@ def main():
     def get(name):
         return rows.get(name, (None, None))
 
-    print("Host normalisation (all flags off, Unicode 17.0.0), median ns per host")
-    print("{:<12} {:>7} {:>6} {:>8} {:>6} {:>8}  {:>8} {:>8} {:>8}  {:<9} {}".format(
-        "class", "timed", "copy", "ravelin", "ICU", "libidn2",
-        "r/copy", "r/ICU", "r/idn2", "goals", "disagree ICU/idn2"))
-    for i, cls in enumerate(CLASSES):
-        copy, bc = get("BM_Copy/%d" % i)
-        ours, br = get("BM_Ravelin/%d" % i)
-        icu, _ = get("BM_Icu/%d" % i)
-        idn2, _ = get("BM_Idn2/%d" % i)
-        if ours is None or br is None:
-            print("{:<12} not run".format(cls))
-            continue
-        r_copy = ours / copy if copy else None
-        r_icu = ours / icu if icu else None
-        r_idn2 = ours / idn2 if idn2 else None
-        icu_goal, copy_goal = GOALS[cls]
-        met = []
-        met.append("ok" if r_icu is not None and r_icu <= icu_goal else "MISS")
-        met.append("ok" if r_idn2 is not None and r_idn2 <= IDN2_GOAL else "MISS")
-        if copy_goal is not None:
-            met.append("ok" if r_copy is not None and r_copy <= copy_goal else "MISS")
-        print("{:<12} {:>7} {} {} {} {}  {} {} {}  {:<9} {}/{} of {}".format(
-            cls, int(br["hosts"]), fmt(copy, 6), fmt(ours, 8), fmt(icu, 6), fmt(idn2, 8),
-            fmt(r_copy, 8, 2), fmt(r_icu, 8, 3), fmt(r_idn2, 8, 4), "/".join(met),
-            int(br["disagree_icu"]), int(br["disagree_idn2"]), int(br["total"])))
-    print("goals: r/ICU <= 1/4 (ASCII), 1/2.5 (IDN), 1/3 (xn--); r/idn2 <= 1/30;"
-          " r/copy <= 2 (lower-case ASCII)")
-    print()
+    for form, title, goals_line in FORMS:
+        print(title)
+        print("{:<12} {:>7} {:>6} {:>8} {:>6} {:>8}  {:>8} {:>8} {:>8}  {:<9} {}".format(
+            "class", "timed", "copy", "ravelin", "ICU", "libidn2",
+            "r/copy", "r/ICU", "r/idn2", "goals", "disagree ICU/idn2"))
+        for i, cls in enumerate(CLASSES):
+            copy, bc = get("BM_Copy/%d/%d" % (form, i))
+            ours, br = get("BM_Ravelin/%d/%d" % (form, i))
+            icu, _ = get("BM_Icu/%d/%d" % (form, i))
+            idn2, _ = get("BM_Idn2/%d/%d" % (form, i))
+            if ours is None or br is None:
+                print("{:<12} not run".format(cls))
+                continue
+            ratios = (ours / icu if icu else None, ours / idn2 if idn2 else None,
+                      ours / copy if copy else None)
+            met = ["ok" if ratio is not None and ratio <= goal else "MISS"
+                   for ratio, goal in zip(ratios, GOALS[form][cls]) if goal is not None]
+            print("{:<12} {:>7} {} {} {} {}  {} {} {}  {:<9} {}/{} of {}".format(
+                cls, int(br["hosts"]), fmt(copy, 6), fmt(ours, 8), fmt(icu, 6), fmt(idn2, 8),
+                fmt(ratios[2], 8, 2), fmt(ratios[0], 8, 3), fmt(ratios[1], 8, 4),
+                "/".join(met) or "-", int(br["disagree_icu"]), int(br["disagree_idn2"]),
+                int(br["total"])))
+        print(goals_line)
+        print()
     print("Whole-name Punycode (strict off), median ns per host; ICU offers no"
           " public Punycode call")
     print("{:<16} {:>7} {:>6} {:>8} {:>8}  {:>8} {:>8}  {}".format(

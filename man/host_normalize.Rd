@@ -42,7 +42,14 @@ and the zero-width joiners are kept, not replaced.
 Two rules always apply: the joiner rules (a zero-width joiner or non-joiner
 only in the contexts that need it) and, for a host holding right-to-left
 text, the bidi rule on every label. A host that breaks any rule gives `NA`;
-use [validate_domain()] for reasons.
+[host_check()] tells which rule and in which label, and [host_to_unicode()]
+gives the readable form of the same hosts.
+
+Only a literal `.` at the very end marks the root: one trailing `.` is
+kept (`"example.com."` stays `"example.com."`). A trailing ideographic
+full stop (`。`, U+3002) or one of its kin (`．`, `｡`) is mapped to `.`
+like any other, so it leaves an empty last label and the host is
+rejected: `"example.com。"` gives `NA`.
 
 The three flags default to what browsers use when they parse a URL's host
 (all off). Turning them on makes processing stricter:

@@ -33,6 +33,12 @@ that browsers apply to a host (case mapping, NFC, IDNA rules), use
 [host_normalize()].
 }
 \details{
+`puny_decode()` is the raw codec: it decodes whatever Punycode it is given
+and checks nothing of what comes out, so `"xn--abc-.com"` shows as
+`"abc.com"` and an `xn--` label can decode to look-alike punctuation or
+control characters. To show a host to people, use [host_to_unicode()],
+which decodes only what [host_normalize()] accepts.
+
 Input that looks like a URL (it contains `/`, `?`, `#` or `@`, or starts
 with a scheme or ends with a port, as in `https:` or `example.com:8080`) is
 refused: extract the host first.
@@ -46,5 +52,6 @@ puny_encode(c("ok.example", "https://bücher.de/path"))
 try(puny_encode("https://bücher.de/path", strict = TRUE))
 }
 \seealso{
-[validate_domain()] to learn why a name fails.
+[validate_domain()] to learn why a name fails; [host_to_unicode()]
+  for the readable form of a host.
 }

@@ -1,4 +1,4 @@
-// The eight routines R calls through .Call: thin adapters that convert, loop
+// The routines R calls through .Call: thin adapters that convert, loop
 // and call the core. Each routine's missing-value, error and result-shape
 // policy is part of its contract with the R functions in R/.
 #include <Rcpp.h>
@@ -83,6 +83,86 @@ std::string apply_comparison_mode(const PunycodeService& service, const std::str
   } catch (const std::exception& e) {
     return std::string("__ERROR__: ") + e.what();
   }
+}
+
+NormalizeOptions host_options(const std::string& unicode_version, bool check_hyphens,
+                              bool use_std3_ascii_rules, bool verify_dns_length) {
+  NormalizeOptions options{check_hyphens, use_std3_ascii_rules, verify_dns_length,
+                           default_unicode_version};
+  if (!unicode_version_from_string(unicode_version.c_str(), options.version)) {
+    Rcpp::stop("Unsupported Unicode version: " + unicode_version);
+  }
+  return options;
+}
+
+// Most hosts are ASCII and already normal, or normal once lowered: the byte
+// verdict answers them on R's own bytes, and an unchanged host is returned
+// as the very string it came in. Both answers need ASCII text, which R
+// never marks with an encoding, so no translation is asked for first. Such a
+// host has no "xn--" label, so the answer is its Unicode form as well as its
+// ASCII form. nullptr when the verdict leaves the host to the pipeline.
+SEXP plain_host_form(SEXP element, const NormalizeOptions& options, std::string& lowered) {
+  const char* const bytes = CHAR(element);
+  const auto size = static_cast<std::size_t>(LENGTH(element));
+  switch (ascii_host_verdict(bytes, size, ascii_host_rules(options))) {
+    case AsciiHostVerdict::unchanged:
+      return element;
+    case AsciiHostVerdict::lowered:
+      lowered.resize(size);
+      lower_ascii(bytes, size, &lowered[0]);
+      return make_utf8(lowered);
+    case AsciiHostVerdict::other:
+      break;
+  }
+  return nullptr;
+}
+
+// Hands each host to one of three callbacks: on_na(i) for NA, on_plain(i,
+// form) for a host the byte verdict answers, on_other(i, element, text) for
+// the rest, whose text the pipeline reads.
+template <class OnNa, class OnPlain, class OnOther>
+void for_each_host(const Rcpp::CharacterVector& hosts, const NormalizeOptions& options,
+                   OnNa on_na, OnPlain on_plain, OnOther on_other) {
+  const R_xlen_t n = hosts.size();
+  std::string lowered;
+  ravelin_r::TrimAfterLongInput trim;
+  const SEXP* const elements = STRING_PTR_RO(hosts);
+  for (R_xlen_t i = 0; i < n; ++i) {
+    ravelin_r::prefetch_element(elements, i, n);
+    SEXP element = elements[i];
+    if (element == NA_STRING) {
+      on_na(i);
+      continue;
+    }
+    trim.saw(static_cast<std::size_t>(LENGTH(element)));
+    SEXP plain = plain_host_form(element, options, lowered);
+    if (plain != nullptr) {
+      on_plain(i, plain);
+      continue;
+    }
+    on_other(i, element, ravelin_r::ElementText(element));
+  }
+}
+
+// One form of each host through transform (host_normalize_one or
+// host_to_unicode_one): NA where the host is NA or rejected, names kept.
+template <class Transform>
+Rcpp::CharacterVector transform_hosts(const Rcpp::CharacterVector& hosts,
+                                      const NormalizeOptions& options, Transform transform) {
+  Rcpp::CharacterVector result(hosts.size());
+  for_each_host(
+      hosts, options, [&](R_xlen_t i) { SET_STRING_ELT(result, i, NA_STRING); },
+      [&](R_xlen_t i, SEXP plain) { SET_STRING_ELT(result, i, plain); },
+      [&](R_xlen_t i, SEXP element, const ravelin_r::ElementText& input) {
+        const NormalizeResult converted = transform(input.data(), input.size(), options);
+        SET_STRING_ELT(result, i,
+                       converted.ok
+                           ? ravelin_r::reuse_or_make_utf8(element, input, converted.value)
+                           : NA_STRING);
+      });
+  SEXP names = Rf_getAttrib(hosts, R_NamesSymbol);
+  if (names != R_NilValue) Rf_setAttrib(result, R_NamesSymbol, names);
+  return result;
 }
 
 }  // namespace
@@ -189,51 +269,12 @@ Rcpp::List compare_backends_cpp(Rcpp::CharacterVector domains, std::string mode,
 Rcpp::CharacterVector host_normalize_cpp(Rcpp::CharacterVector hosts, std::string unicode_version,
                                          bool check_hyphens, bool use_std3_ascii_rules,
                                          bool verify_dns_length) {
-  const R_xlen_t n = hosts.size();
-  Rcpp::CharacterVector result(n);
-  NormalizeOptions options{check_hyphens, use_std3_ascii_rules, verify_dns_length,
-                           default_unicode_version};
-  if (!unicode_version_from_string(unicode_version.c_str(), options.version)) {
-    Rcpp::stop("Unsupported Unicode version: " + unicode_version);
-  }
-  // Most hosts are ASCII and already normal, or normal once lowered: the byte
-  // verdict answers them on R's own bytes, and an unchanged host is returned
-  // as the very string it came in. Both answers need ASCII text, which R
-  // never marks with an encoding, so no translation is asked for first.
-  std::string lowered;
-  ravelin_r::TrimAfterLongInput trim;
-  const SEXP* const elements = STRING_PTR_RO(hosts);
-  for (R_xlen_t i = 0; i < n; ++i) {
-    ravelin_r::prefetch_element(elements, i, n);
-    SEXP element = elements[i];
-    if (element == NA_STRING) {
-      SET_STRING_ELT(result, i, NA_STRING);
-      continue;
-    }
-    const char* const bytes = CHAR(element);
-    const auto size = static_cast<std::size_t>(LENGTH(element));
-    trim.saw(size);
-    switch (ascii_host_verdict(bytes, size, ascii_host_rules(options))) {
-      case AsciiHostVerdict::unchanged:
-        SET_STRING_ELT(result, i, element);
-        continue;
-      case AsciiHostVerdict::lowered:
-        lowered.resize(size);
-        lower_ascii(bytes, size, &lowered[0]);
-        SET_STRING_ELT(result, i, make_utf8(lowered));
-        continue;
-      case AsciiHostVerdict::other:
-        break;
-    }
-    const ravelin_r::ElementText input(element);
-    const NormalizeResult normalized = host_normalize_one(input.data(), input.size(), options);
-    SET_STRING_ELT(result, i,
-                   normalized.ok ? ravelin_r::reuse_or_make_utf8(element, input, normalized.value)
-                                 : NA_STRING);
-  }
-  SEXP names = Rf_getAttrib(hosts, R_NamesSymbol);
-  if (names != R_NilValue) Rf_setAttrib(result, R_NamesSymbol, names);
-  return result;
+  return transform_hosts(hosts,
+                         host_options(unicode_version, check_hyphens, use_std3_ascii_rules,
+                                      verify_dns_length),
+                         [](const char* text, std::size_t size, const NormalizeOptions& options) {
+                           return host_normalize_one(text, size, options);
+                         });
 }
 
 // [[Rcpp::export]]
@@ -254,4 +295,61 @@ Rcpp::List unicode_versions_cpp() {
   return Rcpp::List::create(
       Rcpp::Named("version") = version, Rcpp::Named("reported") = reported,
       Rcpp::Named("default") = Rcpp::CharacterVector(unicode_version_string(default_unicode_version)));
+}
+
+// [[Rcpp::export]]
+Rcpp::CharacterVector host_to_unicode_cpp(Rcpp::CharacterVector hosts, std::string unicode_version,
+                                          bool check_hyphens, bool use_std3_ascii_rules,
+                                          bool verify_dns_length) {
+  return transform_hosts(hosts,
+                         host_options(unicode_version, check_hyphens, use_std3_ascii_rules,
+                                      verify_dns_length),
+                         [](const char* text, std::size_t size, const NormalizeOptions& options) {
+                           return host_to_unicode_one(text, size, options);
+                         });
+}
+
+// Columns of equal length, without names: an NA host has NA in all five; a
+// valid host has error_code and error_label NA; a rejected one has NA forms
+// and error_label NA when its reason is not tied to a label.
+// [[Rcpp::export]]
+Rcpp::List host_check_cpp(Rcpp::CharacterVector hosts, std::string unicode_version,
+                          bool check_hyphens, bool use_std3_ascii_rules, bool verify_dns_length) {
+  const NormalizeOptions options =
+      host_options(unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length);
+  const R_xlen_t n = hosts.size();
+  Rcpp::CharacterVector ascii(n);
+  Rcpp::CharacterVector unicode(n);
+  Rcpp::LogicalVector valid(n);
+  Rcpp::CharacterVector error_code(n, NA_STRING);
+  Rcpp::IntegerVector error_label(n, NA_INTEGER);
+  for_each_host(
+      hosts, options,
+      [&](R_xlen_t i) {
+        ascii[i] = NA_STRING;
+        unicode[i] = NA_STRING;
+        valid[i] = NA_LOGICAL;
+      },
+      [&](R_xlen_t i, SEXP plain) {
+        // Protected as an element of ascii while unicode takes it too.
+        ascii[i] = plain;
+        unicode[i] = plain;
+        valid[i] = TRUE;
+      },
+      [&](R_xlen_t i, SEXP element, const ravelin_r::ElementText& input) {
+        const HostForms forms = host_check_one(input.data(), input.size(), options);
+        valid[i] = forms.ok;
+        if (forms.ok) {
+          ascii[i] = ravelin_r::reuse_or_make_utf8(element, input, forms.ascii);
+          unicode[i] = ravelin_r::reuse_or_make_utf8(element, input, forms.unicode);
+          return;
+        }
+        ascii[i] = NA_STRING;
+        unicode[i] = NA_STRING;
+        error_code[i] = Rf_mkChar(host_error_name(forms.error));
+        if (forms.error_label != 0) error_label[i] = static_cast<int>(forms.error_label);
+      });
+  return Rcpp::List::create(Rcpp::Named("ascii") = ascii, Rcpp::Named("unicode") = unicode,
+                            Rcpp::Named("valid") = valid, Rcpp::Named("error_code") = error_code,
+                            Rcpp::Named("error_label") = error_label);
 }

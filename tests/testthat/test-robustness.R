@@ -53,6 +53,11 @@ test_that("every vectorised function treats each element on its own", {
       host_normalize(x, check_hyphens = TRUE, use_std3_ascii_rules = TRUE,
                      verify_dns_length = TRUE)
     },
+    host_to_unicode = function(x) host_to_unicode(x),
+    host_check = function(x) host_check(x),
+    host_check_flags = function(x) {
+      host_check(x, check_hyphens = TRUE, use_std3_ascii_rules = TRUE, verify_dns_length = TRUE)
+    },
     compare_encode = function(x) compare_backends(x, "encode_domain"),
     compare_decode = function(x) compare_backends(x, "decode_domain", strict = TRUE)
   )
