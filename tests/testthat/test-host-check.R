@@ -65,14 +65,13 @@ test_that("host_check() reports the first rule broken and its label", {
     code = c("empty_label", "empty_label", "disallowed", "leading_combining_mark", "bidi_rule",
              "joiner_context", "invalid_utf8", "empty_label", "invalid_punycode", "disallowed",
              "invalid_punycode", "not_nfc", "xn_prefix"),
-    label = c(2L, NA, 1L, 1L, 1L, 1L, NA, 3L, 1L, 1L, 1L, 1L, 1L),
+    label = c(2L, 1L, 1L, 1L, 1L, 1L, 1L, 3L, 1L, 1L, 1L, 1L, 1L),
     stringsAsFactors = FALSE
   )
   res <- host_check(cases$host)
   expect_identical(res$valid, rep(FALSE, nrow(cases)))
   expect_identical(res$error_code, cases$code)
-  known <- !is.na(cases$label) | cases$code == "invalid_utf8"
-  expect_identical(res$error_label[known], cases$label[known])
+  expect_identical(res$error_label, cases$label)
 
   flagged <- data.frame(
     host = c("ab--c.example", "-a.example", "a.b-", "a_b.example", "a b.example",
