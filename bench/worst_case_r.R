@@ -56,6 +56,8 @@ calls <- list(
   "host_normalize(all checks)" = function(x) {
     host_normalize(x, check_hyphens = TRUE, use_std3_ascii_rules = TRUE, verify_dns_length = TRUE)
   },
+  "host_to_unicode" = function(x) host_to_unicode(x),
+  "host_check" = function(x) host_check(x),
   "puny_encode" = function(x) puny_encode(x),
   "puny_decode" = function(x) puny_decode(x),
   "validate_domain" = function(x) validate_domain(x),
