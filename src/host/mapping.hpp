@@ -43,7 +43,8 @@ constexpr AsciiMapping ascii_mapping;
 // gives HostError::none. On a failure mapped holds the code points mapped
 // before it, so that the caller can tell the label it falls in.
 template <class Tables>
-HostError map_host(const char* text, std::size_t end, bool use_std3_ascii_rules, PointBuffer& mapped) {
+HostError map_host(const char* text, std::size_t end, bool use_std3_ascii_rules,
+                   PointBuffer& mapped) {
   // The loop writes through a local pointer: each input byte yields at most
   // one code point except through a mapping, so room for the bytes still to
   // come is checked only where a mapping is appended.
@@ -51,6 +52,11 @@ HostError map_host(const char* text, std::size_t end, bool use_std3_ascii_rules,
   mapped.reserve(end);
   std::uint32_t* points = mapped.data();
   std::size_t count = 0;
+  // Keeps what was mapped before a failure.
+  const auto stop = [&mapped, &count](HostError error) {
+    mapped.resize(count);
+    return error;
+  };
   for (std::size_t pos = 0; pos < end;) {
     const auto byte = static_cast<unsigned char>(text[pos]);
     std::uint32_t cp = byte;
@@ -68,8 +74,7 @@ HostError map_host(const char* text, std::size_t end, bool use_std3_ascii_rules,
       std::uint32_t value = 0;
       ErrorCode error;
       if (!decode_utf8_sequence(text, end, next, value, error)) {
-        mapped.resize(count);
-        return HostError::invalid_utf8;
+        return stop(HostError::invalid_utf8);
       }
       pos = next;
       cp = value;
@@ -84,20 +89,13 @@ HostError map_host(const char* text, std::size_t end, bool use_std3_ascii_rules,
       case static_cast<std::uint8_t>(IdnaStatus::ignored):
         break;
       case static_cast<std::uint8_t>(IdnaStatus::disallowed):
-        mapped.resize(count);
-        return HostError::disallowed;
+        return stop(HostError::disallowed);
       case static_cast<std::uint8_t>(IdnaStatus::disallowed_STD3_valid):
-        if (use_std3_ascii_rules) {
-          mapped.resize(count);
-          return HostError::std3_disallowed;
-        }
+        if (use_std3_ascii_rules) return stop(HostError::std3_disallowed);
         points[count++] = cp;
         break;
       case static_cast<std::uint8_t>(IdnaStatus::disallowed_STD3_mapped):
-        if (use_std3_ascii_rules) {
-          mapped.resize(count);
-          return HostError::std3_disallowed;
-        }
+        if (use_std3_ascii_rules) return stop(HostError::std3_disallowed);
         // fall through
       case static_cast<std::uint8_t>(IdnaStatus::mapped):
         if (count + length + (end - pos) > mapped.capacity()) {
@@ -112,8 +110,7 @@ HostError map_host(const char* text, std::size_t end, bool use_std3_ascii_rules,
         break;
     }
   }
-  mapped.resize(count);
-  return HostError::none;
+  return stop(HostError::none);
 }
 
 }  // namespace ravelin

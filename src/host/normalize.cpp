@@ -215,25 +215,15 @@ void host_forms_with_tables(const char* text, std::size_t size, const NormalizeO
                             std::string* ascii, std::string* unicode, Result& result) {
   // A name the byte verdict answers holds no "xn--" label, so it is its own
   // Unicode form as well.
-  switch (ascii_host_verdict(text, size, ascii_host_rules(options))) {
-    case AsciiHostVerdict::unchanged:
-      if (ascii != nullptr) ascii->assign(text, size);
-      if (unicode != nullptr) unicode->assign(text, size);
-      return;
-    case AsciiHostVerdict::lowered:
-      if (ascii != nullptr) {
-        ascii->assign(size, '\0');
-        lower_ascii(text, size, &(*ascii)[0]);
-      }
-      if (unicode != nullptr) {
-        unicode->assign(size, '\0');
-        lower_ascii(text, size, &(*unicode)[0]);
-      }
-      return;
-    case AsciiHostVerdict::other:
-      break;
+  const AsciiHostVerdict verdict = ascii_host_verdict(text, size, ascii_host_rules(options));
+  if (verdict == AsciiHostVerdict::other) {
+    run_pipeline<Tables, output>(text, size, options, ascii, unicode, result);
+    return;
   }
-  run_pipeline<Tables, output>(text, size, options, ascii, unicode, result);
+  std::string& plain = unicode != nullptr ? *unicode : *ascii;
+  plain.assign(text, size);
+  if (verdict == AsciiHostVerdict::lowered) lower_ascii(text, size, &plain[0]);
+  if (ascii != nullptr && ascii != &plain) *ascii = plain;
 }
 
 }  // namespace
