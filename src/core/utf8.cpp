@@ -63,10 +63,41 @@ void append_utf8(std::string& out, std::uint32_t cp) {
   }
 }
 
+void append_utf8(std::string& out, const std::uint32_t* points, std::size_t count) {
+  // Sized once and written through a pointer: appending byte by byte costs
+  // a capacity check per byte.
+  std::size_t bytes = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint32_t cp = points[i];
+    if (cp > 0x10FFFF) throw_error(ErrorCode::invalid_unicode_code_point);
+    bytes += 1 + (cp > 0x7F) + (cp > 0x7FF) + (cp > 0xFFFF);
+  }
+  const std::size_t start = out.size();
+  out.resize(start + bytes);
+  char* at = &out[start];
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint32_t cp = points[i];
+    if (cp <= 0x7F) {
+      *at++ = static_cast<char>(cp);
+    } else if (cp <= 0x7FF) {
+      *at++ = static_cast<char>(0xC0 | (cp >> 6));
+      *at++ = static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp <= 0xFFFF) {
+      *at++ = static_cast<char>(0xE0 | (cp >> 12));
+      *at++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      *at++ = static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      *at++ = static_cast<char>(0xF0 | (cp >> 18));
+      *at++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      *at++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      *at++ = static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+}
+
 std::string codepoints_to_utf8(const std::uint32_t* points, std::size_t count) {
   std::string out;
-  out.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) append_utf8(out, points[i]);
+  append_utf8(out, points, count);
   return out;
 }
 

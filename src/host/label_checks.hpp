@@ -113,4 +113,66 @@ HostError label_is_valid(const std::uint32_t* c, std::size_t n, bool was_ace,
   return check_joiners<Tables>(c, n) ? HostError::none : HostError::joiner_context;
 }
 
+// label_is_valid with the checks that no code point asks for left out.
+// flags holds the IdnaFlag bits of the host's mapped code points; for a label
+// decoded from "xn--" form, whose code points mapping has not seen, they are
+// replaced by the label's own. The answer is label_is_valid's: a decoded
+// label with a code point that is not valid is handed to it whole, since
+// then the order of its checks decides the reason.
+template <class Tables>
+HostError label_is_valid_flagged(const std::uint32_t* c, std::size_t n, bool was_ace,
+                                 const NormalizeOptions& options, std::uint8_t& flags) {
+  if (n == 0) return HostError::empty_label;
+  if (was_ace) {
+    std::uint8_t own = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uint32_t cp = c[i];
+      if (cp > 0x7F) {
+        const std::uint32_t* mapping = nullptr;
+        std::uint32_t length = 0;
+        std::uint8_t cp_flags = 0;
+        const IdnaStatus status = Tables::idna_lookup(cp, mapping, length, cp_flags);
+        if (status != IdnaStatus::valid && status != IdnaStatus::deviation) {
+          return label_is_valid<Tables>(c, n, was_ace, options);
+        }
+        // A valid code point is written as itself: these are its own flags.
+        own |= cp_flags;
+      } else if (options.use_std3_ascii_rules && !is_ascii_lower(cp) && !is_ascii_digit(cp) &&
+                 cp != '-') {
+        return label_is_valid<Tables>(c, n, was_ace, options);
+      }
+    }
+    flags = own;
+    if ((own & IdnaFlag::nfc_check) != 0 && !nfc_quick_yes<Tables>(c, n)) {
+      const CodePoints points(c, c + n);
+      if (nfc<Tables>(points) != points) return HostError::not_nfc;
+    }
+  }
+
+  if ((flags & IdnaFlag::combining_mark) != 0 && Tables::is_combining_mark(c[0])) {
+    return HostError::leading_combining_mark;
+  }
+
+  if (options.check_hyphens) {
+    if (c[0] == '-' || c[n - 1] == '-') return HostError::hyphen_start_end;
+    if (n >= 4 && c[2] == '-' && c[3] == '-') return HostError::hyphen_3_4;
+  } else if (was_ace && n >= 4 && c[0] == 'x' && c[1] == 'n' && c[2] == '-' && c[3] == '-') {
+    return HostError::xn_prefix;
+  }
+
+  // Mapping judged the code points of a label that did not arrive as "xn--";
+  // the STD3 rule still reads its ASCII, where a decoded label has passed it.
+  if (!was_ace && options.use_std3_ascii_rules) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uint32_t cp = c[i];
+      if (cp <= 0x7F && !is_ascii_lower(cp) && !is_ascii_digit(cp) && cp != '-') {
+        return HostError::std3_disallowed;
+      }
+    }
+  }
+
+  if ((flags & IdnaFlag::joiner) == 0) return HostError::none;
+  return check_joiners<Tables>(c, n) ? HostError::none : HostError::joiner_context;
+}
+
 }  // namespace ravelin

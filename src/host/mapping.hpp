@@ -39,12 +39,23 @@ constexpr AsciiMapping ascii_mapping;
 
 }  // namespace mapping_detail
 
+// What mapping learnt of a host on the way, for the steps after it.
+struct MappedHost {
+  // The IdnaFlag bits of every code point written.
+  std::uint8_t flags = 0;
+  // Some code point was replaced or dropped: without that, the mapped code
+  // points are the text's own.
+  bool changed = false;
+  // The text holds no byte from 0x80 up.
+  bool ascii = true;
+};
+
 // Replaces mapped's content with the mapped code points of text[0, end) and
 // gives HostError::none. On a failure mapped holds the code points mapped
 // before it, so that the caller can tell the label it falls in.
 template <class Tables>
 HostError map_host(const char* text, std::size_t end, bool use_std3_ascii_rules,
-                   PointBuffer& mapped) {
+                   PointBuffer& mapped, MappedHost& host) {
   // The loop writes through a local pointer: each input byte yields at most
   // one code point except through a mapping, so room for the bytes still to
   // come is checked only where a mapping is appended.
@@ -57,6 +68,9 @@ HostError map_host(const char* text, std::size_t end, bool use_std3_ascii_rules,
     mapped.resize(count);
     return error;
   };
+  std::uint8_t flags = 0;
+  bool changed = false;
+  bool ascii = true;
   for (std::size_t pos = 0; pos < end;) {
     const auto byte = static_cast<unsigned char>(text[pos]);
     std::uint32_t cp = byte;
@@ -64,10 +78,12 @@ HostError map_host(const char* text, std::size_t end, bool use_std3_ascii_rules,
       ++pos;
       const std::uint8_t plain = mapping_detail::ascii_mapping.to[byte];
       if (plain != 0) {
+        changed |= plain != byte;
         points[count++] = plain;
         continue;
       }
     } else {
+      ascii = false;
       // Locals of their own, so that pos and the code points stay in
       // registers on the ASCII path.
       std::size_t next = pos;
@@ -81,12 +97,16 @@ HostError map_host(const char* text, std::size_t end, bool use_std3_ascii_rules,
     }
     const std::uint32_t* mapping = nullptr;
     std::uint32_t length = 0;
-    switch (static_cast<std::uint8_t>(Tables::idna_lookup(cp, mapping, length))) {
+    std::uint8_t cp_flags = 0;
+    const IdnaStatus status = Tables::idna_lookup(cp, mapping, length, cp_flags);
+    flags |= cp_flags;
+    switch (static_cast<std::uint8_t>(status)) {
       case static_cast<std::uint8_t>(IdnaStatus::valid):
       case static_cast<std::uint8_t>(IdnaStatus::deviation):  // nontransitional
         points[count++] = cp;
         break;
       case static_cast<std::uint8_t>(IdnaStatus::ignored):
+        changed = true;
         break;
       case static_cast<std::uint8_t>(IdnaStatus::disallowed):
         return stop(HostError::disallowed);
@@ -105,11 +125,15 @@ HostError map_host(const char* text, std::size_t end, bool use_std3_ascii_rules,
         }
         std::memcpy(points + count, mapping, length * sizeof *points);
         count += length;
+        changed = true;
         break;
       default:  // no status the tables define
         break;
     }
   }
+  host.flags = flags;
+  host.changed = changed;
+  host.ascii = ascii;
   return stop(HostError::none);
 }
 

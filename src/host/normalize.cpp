@@ -73,7 +73,9 @@ HostError host_pipeline(const char* text, std::size_t size, const NormalizeOptio
 
   const ScratchLease<HostScratch> scratch;
   PointBuffer mapped(scratch->mapped);
-  const HostError mapping = map_host<Tables>(text, end, options.use_std3_ascii_rules, mapped);
+  MappedHost host;
+  const HostError mapping =
+      map_host<Tables>(text, end, options.use_std3_ascii_rules, mapped, host);
   if (mapping != HostError::none) {
     error_label = label_number(mapped.data(), mapped.size());
     return mapping;
@@ -81,19 +83,31 @@ HostError host_pipeline(const char* text, std::size_t size, const NormalizeOptio
 
   const std::uint32_t* normalized = mapped.data();
   std::size_t normalized_size = mapped.size();
-  if (!nfc_quick_yes<Tables>(normalized, normalized_size)) {
+  std::uint8_t host_flags = host.flags;
+  if ((host_flags & IdnaFlag::nfc_check) != 0 && !nfc_quick_yes<Tables>(normalized, normalized_size)) {
     normalized_size =
         nfc_into<Tables>(normalized, normalized_size, scratch->composed, scratch->order);
     normalized = scratch->composed.data.get();
+    // Composition makes new code points: every later step looks.
+    host_flags = 0xFF;
+    host.changed = true;
   }
+
+  // A form the text already is, as long as every label passes, is the text
+  // itself: the ASCII form of an unchanged ASCII host (its "xn--" labels
+  // are written back as they stand), and the Unicode form of an unchanged
+  // host until an "xn--" label turns up. Such a form is not written label by
+  // label; it is copied at the end.
+  const bool ascii_is_text = write_ascii && host.ascii && !host.changed;
+  bool unicode_is_text = write_unicode && !host.changed;
 
   // Each label is checked and written as soon as it is split, so no record
   // of the labels is kept. Whether the bidi rule applies depends on the
   // whole host: labels from the first one holding right-to-left text on are
   // held to it at once, and the labels before it afterwards.
   AceLabelBuffer ace_label;
-  if constexpr (write_ascii) ascii->reserve(size + 8);
-  if constexpr (write_unicode) unicode->reserve(size + 8);
+  if (write_ascii && !ascii_is_text) ascii->reserve(size + 8);
+  if (write_unicode && !unicode_is_text) unicode->reserve(size + 8);
   // Without the ASCII form, a label's ASCII text is written here when its
   // length or its "xn--" form must be judged.
   std::string spare;
@@ -104,10 +118,13 @@ HostError host_pipeline(const char* text, std::size_t size, const NormalizeOptio
   for (std::size_t start = 0;;) {
     const std::size_t stop = label_end(normalized, start, normalized_size);
     HostError error = read_label(normalized + start, stop - start, ace_label, label);
+    std::uint8_t label_flags = host_flags;
     if (error == HostError::none) {
-      error = label_is_valid<Tables>(label.points, label.size, label.was_ace, options);
+      error = label_is_valid_flagged<Tables>(label.points, label.size, label.was_ace, options,
+                                             label_flags);
     }
-    if (error == HostError::none && !bidi && has_right_to_left<Tables>(label.points, label.size)) {
+    if (error == HostError::none && !bidi && (label_flags & IdnaFlag::right_to_left) != 0 &&
+        has_right_to_left<Tables>(label.points, label.size)) {
       bidi = true;
       bidi_from = start;
     }
@@ -117,7 +134,7 @@ HostError host_pipeline(const char* text, std::size_t size, const NormalizeOptio
 
     std::size_t label_bytes = 0;
     if (error == HostError::none) {
-      if constexpr (write_ascii) {
+      if (write_ascii && !ascii_is_text) {
         if (start != 0) ascii->push_back('.');
         const std::size_t label_start = ascii->size();
         error = append_label_output(label, *ascii);
@@ -125,6 +142,8 @@ HostError host_pipeline(const char* text, std::size_t size, const NormalizeOptio
       } else if (label.was_ace) {
         error = check_ace_label(label, spare);
         label_bytes = label.ace_size;
+      } else if (ascii_is_text) {
+        label_bytes = label.size;
       } else if (options.verify_dns_length) {
         spare.clear();
         error = append_label_output(label, spare);
@@ -139,10 +158,19 @@ HostError host_pipeline(const char* text, std::size_t size, const NormalizeOptio
       error_label = label_number(normalized, start);
       return error;
     }
-    if constexpr (!write_ascii) ascii_size += label_bytes + (start != 0);
+    if (!write_ascii || ascii_is_text) ascii_size += label_bytes + (start != 0);
     if constexpr (write_unicode) {
-      if (start != 0) unicode->push_back('.');
-      append_label_unicode(label, *unicode);
+      if (unicode_is_text && label.was_ace) {
+        // The labels before this one are the text's own; the '.' before
+        // this one is written below.
+        unicode_is_text = false;
+        unicode->reserve(size + 8);
+        append_utf8(*unicode, normalized, start == 0 ? 0 : start - 1);
+      }
+      if (!unicode_is_text) {
+        if (start != 0) unicode->push_back('.');
+        append_label_unicode(label, *unicode);
+      }
     }
     if (stop == normalized_size) break;
     start = stop + 1;
@@ -160,15 +188,21 @@ HostError host_pipeline(const char* text, std::size_t size, const NormalizeOptio
     start = stop + 1;
   }
 
-  if constexpr (write_ascii) ascii_size = ascii->size();
+  if (write_ascii && !ascii_is_text) ascii_size = ascii->size();
   if (options.verify_dns_length && ascii_size > max_dns_name_bytes) {
     error_label = 0;
     return HostError::name_too_long;
   }
 
-  if (trailing_dot) {
-    if constexpr (write_ascii) ascii->push_back('.');
-    if constexpr (write_unicode) unicode->push_back('.');
+  if (ascii_is_text) {
+    ascii->assign(text, size);
+  } else if (write_ascii && trailing_dot) {
+    ascii->push_back('.');
+  }
+  if (unicode_is_text) {
+    unicode->assign(text, size);
+  } else if (write_unicode && trailing_dot) {
+    unicode->push_back('.');
   }
   return HostError::none;
 }

@@ -71,7 +71,7 @@ HostError append_label_output(const HostLabel& label, std::string& out) {
 }
 
 void append_label_unicode(const HostLabel& label, std::string& out) {
-  for (std::size_t i = 0; i < label.size; ++i) append_utf8(out, label.points[i]);
+  append_utf8(out, label.points, label.size);
 }
 
 }  // namespace ravelin

@@ -33,12 +33,13 @@ struct CompositionPair {
   std::uint32_t composite;
 };
 
-// One distinct (status, mapping) pair of the IDNA table; the mapping is
-// payload[offset .. offset + length).
+// One distinct (status, mapping, flags) triple of the IDNA table; the
+// mapping is payload[offset .. offset + length), the flags are IdnaFlag bits.
 struct IdnaRecord {
   std::uint16_t offset;
   IdnaStatus status;
   std::uint8_t length;
+  std::uint8_t flags;
 };
 
 struct MarkRange {

@@ -25,6 +25,18 @@ enum class IdnaStatus : std::uint8_t {
 };
 
 // The numbering is fixed (AN before EN); the bidi rule tests bit masks of it.
+// What the code points that mapping writes for a code point hold (the code
+// point itself when it is valid, a deviation or STD3-valid; its mapping when
+// it is mapped; nothing otherwise), one bit each. The steps after mapping
+// look only for what some code point of the host flags: most hosts need no
+// NFC, bidi, joiner or leading-mark work at all.
+namespace IdnaFlag {
+constexpr std::uint8_t nfc_check = 1;       // NFC quick check not Yes, or a combining class
+constexpr std::uint8_t right_to_left = 2;   // bidi class R, AL or AN
+constexpr std::uint8_t combining_mark = 4;  // general category M
+constexpr std::uint8_t joiner = 8;          // U+200C or U+200D
+}  // namespace IdnaFlag
+
 enum class BidiClass : std::uint8_t {
   L = 0, R = 1, AL = 2, AN = 3, EN = 4, ES = 5, ET = 6, CS = 7, NSM = 8,
   BN = 9, B = 10, S = 11, WS = 12, ON = 13, LRE = 14, LRO = 15, RLE = 16,
@@ -87,6 +99,10 @@ namespace ravelin {
     static IdnaStatus idna_lookup(std::uint32_t cp, const std::uint32_t*& mapping,    \
                                   std::uint32_t& length) noexcept {                   \
       return inline_lookups::idna_lookup(cp, mapping, length);                        \
+    }                                                                                 \
+    static IdnaStatus idna_lookup(std::uint32_t cp, const std::uint32_t*& mapping,    \
+                                  std::uint32_t& length, std::uint8_t& flags) noexcept { \
+      return inline_lookups::idna_lookup(cp, mapping, length, flags);                 \
     }                                                                                 \
     static BidiClass bidi_class(std::uint32_t cp) noexcept {                          \
       return inline_lookups::bidi_class(cp);                                          \

@@ -427,7 +427,38 @@ void check_every_code_point(const char* version) {
 
   Mismatches ccc("combining_class"), mark("is_combining_mark"), dec("canonical_decomposition"),
       qc("nfc_quick_check"), idna("idna_lookup"), bidi("bidi_class"), join("joining_type"),
-      compose("canonical_compose");
+      compose("canonical_compose"), flags("idna_flags");
+
+  // The flags of what nontransitional mapping writes for cp, from this
+  // test's own reading of the files.
+  const auto want_flags = [&e](std::uint32_t cp) {
+    Seq written;
+    switch (e.idna_status[cp]) {
+      case IdnaStatus::valid:
+      case IdnaStatus::deviation:
+      case IdnaStatus::disallowed_STD3_valid:
+        written = {cp};
+        break;
+      case IdnaStatus::mapped:
+      case IdnaStatus::disallowed_STD3_mapped:
+        written = e.idna_mapping[cp];
+        break;
+      default:
+        break;
+    }
+    std::uint8_t bits = 0;
+    for (const std::uint32_t c : written) {
+      if (e.quick_check[c] != QuickCheck::Yes || e.combining_class[c] != 0) {
+        bits |= IdnaFlag::nfc_check;
+      }
+      if (e.bidi[c] == BidiClass::R || e.bidi[c] == BidiClass::AL || e.bidi[c] == BidiClass::AN) {
+        bits |= IdnaFlag::right_to_left;
+      }
+      if (e.mark[c]) bits |= IdnaFlag::combining_mark;
+      if (c == 0x200C || c == 0x200D) bits |= IdnaFlag::joiner;
+    }
+    return bits;
+  };
 
   // Beyond the code space every lookup answers its default.
   Seq probes;
@@ -456,6 +487,11 @@ void check_every_code_point(const char* version) {
     if (got.first != want_status || got.second != (inside ? e.idna_mapping[cp] : Seq{})) {
       idna.add(e.where(cp));
     }
+    const std::uint32_t* mapping = nullptr;
+    std::uint32_t length = 0;
+    std::uint8_t got_flags = 0xFF;
+    T::idna_lookup(cp, mapping, length, got_flags);
+    if (got_flags != (inside ? want_flags(cp) : 0)) flags.add(e.where(cp));
   }
 
   // Every pair of a code point and a possible second composes exactly as the

@@ -41,12 +41,21 @@ JOINING_VALUE = {name: value for value, name in enumerate(
 DECOMPOSITION_RECORD_BYTES = 4
 COMPOSITION_RECORD_BYTES = 4
 COMPOSITION_PAIR_BYTES = 8
-IDNA_RECORD_BYTES = 4
+IDNA_RECORD_BYTES = 6
 MARK_RANGE_BYTES = 8
 JOINING_RANGE_BYTES = 12
 
 U16_MAX = 0xFFFF
 U8_MAX = 0xFF
+
+# The bits of an IDNA record's flags (IdnaFlag in tables.hpp): what the code
+# points that mapping writes for a code point hold, so that a host whose
+# code points set none of them skips the step that looks for it.
+IDNA_FLAG = {"nfc_check": 1, "right_to_left": 2, "combining_mark": 4, "joiner": 8}
+# Mapping writes the code point itself under these statuses (nontransitional:
+# a deviation stays), its mapping under the mapped ones, nothing otherwise.
+IDNA_WRITES_ITSELF = ("valid", "deviation", "disallowed_STD3_valid")
+IDNA_WRITES_MAPPING = ("mapped", "disallowed_STD3_mapped")
 
 
 class GeneratorError(Exception):
@@ -125,7 +134,7 @@ class UnicodeData:
             for cp in code_point_range(fields[0]):
                 self.joining[cp] = value
 
-        disallowed = (IDNA_STATUS.index("disallowed"), ())
+        disallowed = (IDNA_STATUS.index("disallowed"), (), 0)
         self.idna = [disallowed] * CODE_POINTS
         for number, fields in data_lines(path("IdnaMappingTable.txt")):
             if fields[1] not in IDNA_STATUS:
@@ -135,7 +144,27 @@ class UnicodeData:
             if fields[1] in ("mapped", "deviation", "disallowed_STD3_mapped") and len(fields) > 2:
                 mapping = tuple(int(cp, 16) for cp in fields[2].split())
             for cp in code_point_range(fields[0]):
-                self.idna[cp] = (status, mapping)
+                self.idna[cp] = (status, mapping, self._idna_flags(fields[1], cp, mapping))
+
+    def _idna_flags(self, status, cp, mapping):
+        if status in IDNA_WRITES_ITSELF:
+            written = (cp,)
+        elif status in IDNA_WRITES_MAPPING:
+            written = mapping
+        else:
+            written = ()
+        rtl = (BIDI_CLASS.index("R"), BIDI_CLASS.index("AL"), BIDI_CLASS.index("AN"))
+        flags = 0
+        for c in written:
+            if self.quick_check[c] != QUICK_CHECK["Y"] or self.combining_class[c] != 0:
+                flags |= IDNA_FLAG["nfc_check"]
+            if self.bidi[c] in rtl:
+                flags |= IDNA_FLAG["right_to_left"]
+            if self.is_mark[c]:
+                flags |= IDNA_FLAG["combining_mark"]
+            if c in (0x200C, 0x200D):
+                flags |= IDNA_FLAG["joiner"]
+        return flags
 
     def _read_unicode_data(self, path):
         range_start = None
@@ -285,14 +314,14 @@ class Tables:
                 index = index_of[entry] = len(index_of)
             indexes.append(index)
         self.idna_records, self.idna_payload = [], []
-        for status, mapping in index_of:  # dicts keep first-occurrence order
+        for status, mapping, flags in index_of:  # dicts keep first-occurrence order
             offset = len(self.idna_payload) if mapping else 0
-            self.idna_records.append((offset, status, len(mapping)))
+            self.idna_records.append((offset, status, len(mapping), flags))
             self.idna_payload.extend(mapping)
         if len(self.idna_records) > U16_MAX + 1:
             raise GeneratorError(f"idna: {len(self.idna_records)} records exceed 16-bit indexes")
-        check_records("idna", [(offset, length) for offset, _, length in self.idna_records])
-        default = index_of[(IDNA_STATUS.index("disallowed"), ())]
+        check_records("idna", [(offset, length) for offset, _, length, _ in self.idna_records])
+        default = index_of[(IDNA_STATUS.index("disallowed"), (), 0)]
         self.idna = TwoStage(indexes, default, 2, U16_MAX)
 
 
@@ -374,8 +403,8 @@ def table_arrays(t, render_array):
            two_stage_arrays("quick_check", t.quick_check, render_array),
            two_stage_arrays("idna", t.idna, render_array),
            render_array("IdnaRecord", "idna_records", t.idna_records,
-                        (f"{{{o}, IdnaStatus::{IDNA_STATUS[s]}, {n}}}"
-                         for o, s, n in t.idna_records)),
+                        (f"{{{o}, IdnaStatus::{IDNA_STATUS[s]}, {n}, {f}}}"
+                         for o, s, n, f in t.idna_records)),
            render_array("std::uint32_t", "idna_payload", t.idna_payload,
                         (hexa(cp) for cp in t.idna_payload)),
            two_stage_arrays("bidi", t.bidi, render_array),
@@ -518,18 +547,26 @@ inline QuickCheck nfc_quick_check(std::uint32_t cp) noexcept {{
 }}
 
 inline IdnaStatus idna_lookup(std::uint32_t cp, const std::uint32_t*& mapping,
-                              std::uint32_t& length) noexcept {{
+                              std::uint32_t& length, std::uint8_t& flags) noexcept {{
   using namespace table_data;
   if ({outside("cp", idna.lo, idna.hi)}) {{
     mapping = nullptr;
     length = 0;
+    flags = 0;
     return IdnaStatus::disallowed;
   }}
   const IdnaRecord& record =
       idna_records[table_layout::two_stage<{idna.shift}>(idna_stage1, idna_stage2, cp)];
   length = record.length;
   mapping = record.length != 0 ? &idna_payload[record.offset] : nullptr;
+  flags = record.flags;
   return record.status;
+}}
+
+inline IdnaStatus idna_lookup(std::uint32_t cp, const std::uint32_t*& mapping,
+                              std::uint32_t& length) noexcept {{
+  std::uint8_t flags;
+  return idna_lookup(cp, mapping, length, flags);
 }}
 
 inline BidiClass bidi_class(std::uint32_t cp) noexcept {{

@@ -24,14 +24,14 @@
 //       391 records, 961 pairs
 //   nfc_quick_check            6,249
 //       two-stage, U+0300..U+2FA3F, shift 6, 3049 x 8-bit stage 1, 50 blocks of 8-bit
-//   idna_lookup              117,324
-//       two-stage, U+0000..U+E01FF, shift 6, 14344 x 16-bit stage 1, 399 blocks of 16-bit
-//       3924 records, 5467 code points
+//   idna_lookup              126,596
+//       two-stage, U+0000..U+E01FF, shift 7, 7172 x 16-bit stage 1, 261 blocks of 16-bit
+//       3928 records, 5467 code points
 //   bidi_class                33,280
 //       two-stage, U+0000..U+10FFFF, shift 7, 8704 x 8-bit stage 1, 192 blocks of 8-bit
 //   joining_type               6,228
 //       519 ranges, U+00AD..U+E01EF
-//   total                    227,329
+//   total                    236,601
 #pragma once
 
 #include <cstdint>
@@ -62,9 +62,9 @@ extern const CompositionRecord composition_records[391];
 extern const CompositionPair composition_pairs[961];
 extern const std::uint8_t quick_check_stage1[3049];
 extern const std::uint8_t quick_check_stage2[3200];
-extern const std::uint16_t idna_stage1[14344];
-extern const std::uint16_t idna_stage2[25536];
-extern const IdnaRecord idna_records[3924];
+extern const std::uint16_t idna_stage1[7172];
+extern const std::uint16_t idna_stage2[33408];
+extern const IdnaRecord idna_records[3928];
 extern const std::uint32_t idna_payload[5467];
 extern const std::uint8_t bidi_stage1[8704];
 extern const std::uint8_t bidi_stage2[24576];
@@ -125,18 +125,26 @@ inline QuickCheck nfc_quick_check(std::uint32_t cp) noexcept {
 }
 
 inline IdnaStatus idna_lookup(std::uint32_t cp, const std::uint32_t*& mapping,
-                              std::uint32_t& length) noexcept {
+                              std::uint32_t& length, std::uint8_t& flags) noexcept {
   using namespace table_data;
   if (cp > 0xE01FFu) {
     mapping = nullptr;
     length = 0;
+    flags = 0;
     return IdnaStatus::disallowed;
   }
   const IdnaRecord& record =
-      idna_records[table_layout::two_stage<6>(idna_stage1, idna_stage2, cp)];
+      idna_records[table_layout::two_stage<7>(idna_stage1, idna_stage2, cp)];
   length = record.length;
   mapping = record.length != 0 ? &idna_payload[record.offset] : nullptr;
+  flags = record.flags;
   return record.status;
+}
+
+inline IdnaStatus idna_lookup(std::uint32_t cp, const std::uint32_t*& mapping,
+                              std::uint32_t& length) noexcept {
+  std::uint8_t flags;
+  return idna_lookup(cp, mapping, length, flags);
 }
 
 inline BidiClass bidi_class(std::uint32_t cp) noexcept {
