@@ -43,15 +43,15 @@ class TrimAfterLongInput {
 
 // R cannot hold a NUL inside a string, and Rf_mkCharLenCE would long-jump out
 // of C++ on one; Rcpp's own exception keeps the error inside the C++ handlers.
-inline SEXP make_utf8(const std::string& text) {
-  if (text.size() > static_cast<std::size_t>(INT_MAX)) {
+inline SEXP make_utf8(const char* text, std::size_t size) {
+  if (size > static_cast<std::size_t>(INT_MAX)) {
     throw std::length_error("result too long for an R string");
   }
-  if (std::memchr(text.data(), '\0', text.size()) != nullptr) {
-    throw Rcpp::embedded_nul_in_string();
-  }
-  return Rf_mkCharLenCE(text.data(), static_cast<int>(text.size()), CE_UTF8);
+  if (std::memchr(text, '\0', size) != nullptr) throw Rcpp::embedded_nul_in_string();
+  return Rf_mkCharLenCE(text, static_cast<int>(size), CE_UTF8);
 }
+
+inline SEXP make_utf8(const std::string& text) { return make_utf8(text.data(), text.size()); }
 
 // Library messages and names are ASCII: created unmarked.
 inline SEXP native_vector(const char* text) { return Rf_mkString(text); }
@@ -80,8 +80,8 @@ class ElementText {
   // The text is the element's own bytes: a result with the same bytes can be
   // the element itself, when their encoding marks agree too.
   bool as_stored() const noexcept { return as_stored_; }
-  bool equals(const std::string& text) const noexcept {
-    return text.size() == size_ && std::memcmp(text.data(), data_, size_) == 0;
+  bool equals(const char* text, std::size_t size) const noexcept {
+    return size == size_ && std::memcmp(text, data_, size_) == 0;
   }
 
  private:
@@ -94,14 +94,19 @@ class ElementText {
 // The element itself when it already is the UTF-8 string make_utf8(text)
 // would give (same bytes, and ASCII or marked UTF-8): no new string, no
 // lookup in R's string cache. Otherwise make_utf8(text).
-inline SEXP reuse_or_make_utf8(SEXP element, const ElementText& input, const std::string& text) {
-  if (input.as_stored() && input.equals(text)) {
+inline SEXP reuse_or_make_utf8(SEXP element, const ElementText& input, const char* text,
+                               std::size_t size) {
+  if (input.as_stored() && input.equals(text, size)) {
     if (Rf_getCharCE(element) == CE_UTF8) return element;
     bool ascii = true;
-    for (const char c : text) ascii &= static_cast<unsigned char>(c) < 0x80;
+    for (std::size_t i = 0; i < size; ++i) ascii &= static_cast<unsigned char>(text[i]) < 0x80;
     if (ascii) return element;
   }
-  return make_utf8(text);
+  return make_utf8(text, size);
+}
+
+inline SEXP reuse_or_make_utf8(SEXP element, const ElementText& input, const std::string& text) {
+  return reuse_or_make_utf8(element, input, text.data(), text.size());
 }
 
 // Asks the processor for the string a few elements ahead: on a long vector

@@ -95,36 +95,20 @@ NormalizeOptions host_options(const std::string& unicode_version, bool check_hyp
   return options;
 }
 
-// Most hosts are ASCII and already normal, or normal once lowered: the byte
-// verdict answers them on R's own bytes, and an unchanged host is returned
-// as the very string it came in. Both answers need ASCII text, which R
-// never marks with an encoding, so no translation is asked for first. Such a
-// host has no "xn--" label, so the answer is its Unicode form as well as its
-// ASCII form. nullptr when the verdict leaves the host to the pipeline.
-SEXP plain_host_form(SEXP element, const NormalizeOptions& options, std::string& lowered) {
-  const char* const bytes = CHAR(element);
-  const auto size = static_cast<std::size_t>(LENGTH(element));
-  switch (ascii_host_verdict(bytes, size, ascii_host_rules(options))) {
-    case AsciiHostVerdict::unchanged:
-      return element;
-    case AsciiHostVerdict::lowered:
-      lowered.resize(size);
-      lower_ascii(bytes, size, &lowered[0]);
-      return make_utf8(lowered);
-    case AsciiHostVerdict::other:
-      break;
-  }
-  return nullptr;
+// The R string of a form that is the host's own text: the element itself
+// when R holds it as that UTF-8 (ASCII, or marked UTF-8), as most hosts
+// are, so that no new string is made and R's string cache is not searched.
+// An ASCII form is known to be ASCII and needs no scan.
+SEXP form_of_text(SEXP element, const ravelin_r::ElementText& input, bool known_ascii) {
+  if (input.as_stored() && (known_ascii || Rf_getCharCE(element) == CE_UTF8)) return element;
+  return ravelin_r::reuse_or_make_utf8(element, input, input.data(), input.size());
 }
 
-// Hands each host to one of three callbacks: on_na(i) for NA, on_plain(i,
-// form) for a host the byte verdict answers, on_other(i, element, text) for
-// the rest, whose text the pipeline reads.
-template <class OnNa, class OnPlain, class OnOther>
-void for_each_host(const Rcpp::CharacterVector& hosts, const NormalizeOptions& options,
-                   OnNa on_na, OnPlain on_plain, OnOther on_other) {
+// Calls visit(i, element, text) for each host that is not NA and on_na(i)
+// for NA, with a hint to the processor for the strings ahead.
+template <class OnNa, class Visit>
+void for_each_host(const Rcpp::CharacterVector& hosts, OnNa on_na, Visit visit) {
   const R_xlen_t n = hosts.size();
-  std::string lowered;
   ravelin_r::TrimAfterLongInput trim;
   const SEXP* const elements = STRING_PTR_RO(hosts);
   for (R_xlen_t i = 0; i < n; ++i) {
@@ -134,31 +118,32 @@ void for_each_host(const Rcpp::CharacterVector& hosts, const NormalizeOptions& o
       on_na(i);
       continue;
     }
-    trim.saw(static_cast<std::size_t>(LENGTH(element)));
-    SEXP plain = plain_host_form(element, options, lowered);
-    if (plain != nullptr) {
-      on_plain(i, plain);
-      continue;
-    }
-    on_other(i, element, ravelin_r::ElementText(element));
+    const ravelin_r::ElementText input(element);
+    trim.saw(input.size());
+    visit(i, element, input);
   }
 }
 
-// One form of each host through transform (host_normalize_one or
-// host_to_unicode_one): NA where the host is NA or rejected, names kept.
-template <class Transform>
+// One form of each host through into (host_normalize_into or
+// host_to_unicode_into, both writing to one buffer that keeps its capacity
+// from host to host): NA where the host is NA or rejected, names kept.
+template <class Into>
 Rcpp::CharacterVector transform_hosts(const Rcpp::CharacterVector& hosts,
-                                      const NormalizeOptions& options, Transform transform) {
+                                      const NormalizeOptions& options, bool ascii_form,
+                                      Into into) {
   Rcpp::CharacterVector result(hosts.size());
+  std::string form;
   for_each_host(
-      hosts, options, [&](R_xlen_t i) { SET_STRING_ELT(result, i, NA_STRING); },
-      [&](R_xlen_t i, SEXP plain) { SET_STRING_ELT(result, i, plain); },
+      hosts, [&](R_xlen_t i) { SET_STRING_ELT(result, i, NA_STRING); },
       [&](R_xlen_t i, SEXP element, const ravelin_r::ElementText& input) {
-        const NormalizeResult converted = transform(input.data(), input.size(), options);
-        SET_STRING_ELT(result, i,
-                       converted.ok
-                           ? ravelin_r::reuse_or_make_utf8(element, input, converted.value)
-                           : NA_STRING);
+        const HostOutcome outcome = into(input.data(), input.size(), options, form);
+        SEXP value = NA_STRING;
+        if (outcome.ok) {
+          const bool is_text = ascii_form ? outcome.ascii_is_text : outcome.unicode_is_text;
+          value = is_text ? form_of_text(element, input, ascii_form)
+                          : ravelin_r::reuse_or_make_utf8(element, input, form);
+        }
+        SET_STRING_ELT(result, i, value);
       });
   SEXP names = Rf_getAttrib(hosts, R_NamesSymbol);
   if (names != R_NilValue) Rf_setAttrib(result, R_NamesSymbol, names);
@@ -272,9 +257,7 @@ Rcpp::CharacterVector host_normalize_cpp(Rcpp::CharacterVector hosts, std::strin
   return transform_hosts(hosts,
                          host_options(unicode_version, check_hyphens, use_std3_ascii_rules,
                                       verify_dns_length),
-                         [](const char* text, std::size_t size, const NormalizeOptions& options) {
-                           return host_normalize_one(text, size, options);
-                         });
+                         true, host_normalize_into);
 }
 
 // [[Rcpp::export]]
@@ -304,9 +287,7 @@ Rcpp::CharacterVector host_to_unicode_cpp(Rcpp::CharacterVector hosts, std::stri
   return transform_hosts(hosts,
                          host_options(unicode_version, check_hyphens, use_std3_ascii_rules,
                                       verify_dns_length),
-                         [](const char* text, std::size_t size, const NormalizeOptions& options) {
-                           return host_to_unicode_one(text, size, options);
-                         });
+                         false, host_to_unicode_into);
 }
 
 // Columns of equal length, without names: an NA host has NA in all five; a
@@ -323,31 +304,38 @@ Rcpp::List host_check_cpp(Rcpp::CharacterVector hosts, std::string unicode_versi
   Rcpp::LogicalVector valid(n);
   Rcpp::CharacterVector error_code(n, NA_STRING);
   Rcpp::IntegerVector error_label(n, NA_INTEGER);
+  std::string ascii_form;
+  std::string unicode_form;
   for_each_host(
-      hosts, options,
+      hosts,
       [&](R_xlen_t i) {
         ascii[i] = NA_STRING;
         unicode[i] = NA_STRING;
         valid[i] = NA_LOGICAL;
       },
-      [&](R_xlen_t i, SEXP plain) {
-        // Protected as an element of ascii while unicode takes it too.
-        ascii[i] = plain;
-        unicode[i] = plain;
-        valid[i] = TRUE;
-      },
       [&](R_xlen_t i, SEXP element, const ravelin_r::ElementText& input) {
-        const HostForms forms = host_check_one(input.data(), input.size(), options);
-        valid[i] = forms.ok;
-        if (forms.ok) {
-          ascii[i] = ravelin_r::reuse_or_make_utf8(element, input, forms.ascii);
-          unicode[i] = ravelin_r::reuse_or_make_utf8(element, input, forms.unicode);
+        const HostOutcome outcome =
+            host_check_into(input.data(), input.size(), options, ascii_form, unicode_form);
+        valid[i] = outcome.ok;
+        if (outcome.ok) {
+          // Each string is protected as an element of its column before the
+          // next is made.
+          ascii[i] = outcome.ascii_is_text
+                         ? form_of_text(element, input, true)
+                         : ravelin_r::reuse_or_make_utf8(element, input, ascii_form);
+          if (outcome.unicode_is_text) {
+            unicode[i] = form_of_text(element, input, false);
+          } else if (!outcome.ascii_is_text && unicode_form == ascii_form) {
+            unicode[i] = ascii[i];
+          } else {
+            unicode[i] = ravelin_r::reuse_or_make_utf8(element, input, unicode_form);
+          }
           return;
         }
         ascii[i] = NA_STRING;
         unicode[i] = NA_STRING;
-        error_code[i] = Rf_mkChar(host_error_name(forms.error));
-        if (forms.error_label != 0) error_label[i] = static_cast<int>(forms.error_label);
+        error_code[i] = Rf_mkChar(host_error_name(outcome.error));
+        if (outcome.error_label != 0) error_label[i] = static_cast<int>(outcome.error_label);
       });
   return Rcpp::List::create(Rcpp::Named("ascii") = ascii, Rcpp::Named("unicode") = unicode,
                             Rcpp::Named("valid") = valid, Rcpp::Named("error_code") = error_code,

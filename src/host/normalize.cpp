@@ -53,7 +53,8 @@ std::size_t label_number(const std::uint32_t* points, std::size_t at) noexcept {
 // one, and last the length of the name.
 template <class Tables, HostOutput output>
 HostError host_pipeline(const char* text, std::size_t size, const NormalizeOptions& options,
-                        std::string* ascii, std::string* unicode, std::size_t& error_label) {
+                        std::string* ascii, std::string* unicode, std::size_t& error_label,
+                        bool& ascii_text, bool& unicode_text) {
   constexpr bool write_ascii = output != HostOutput::unicode;
   constexpr bool write_unicode = output != HostOutput::ascii;
   // Only a literal '.' at the very end marks the root (U+3002 and its kin
@@ -106,8 +107,14 @@ HostError host_pipeline(const char* text, std::size_t size, const NormalizeOptio
   // whole host: labels from the first one holding right-to-left text on are
   // held to it at once, and the labels before it afterwards.
   AceLabelBuffer ace_label;
-  if (write_ascii && !ascii_is_text) ascii->reserve(size + 8);
-  if (write_unicode && !unicode_is_text) unicode->reserve(size + 8);
+  if (write_ascii && !ascii_is_text) {
+    ascii->clear();
+    ascii->reserve(size + 8);
+  }
+  if (write_unicode) {
+    unicode->clear();
+    if (!unicode_is_text) unicode->reserve(size + 8);
+  }
   // Without the ASCII form, a label's ASCII text is written here when its
   // length or its "xn--" form must be judged.
   std::string spare;
@@ -194,32 +201,70 @@ HostError host_pipeline(const char* text, std::size_t size, const NormalizeOptio
     return HostError::name_too_long;
   }
 
-  if (ascii_is_text) {
-    ascii->assign(text, size);
-  } else if (write_ascii && trailing_dot) {
-    ascii->push_back('.');
-  }
-  if (unicode_is_text) {
-    unicode->assign(text, size);
-  } else if (write_unicode && trailing_dot) {
-    unicode->push_back('.');
-  }
+  if (write_ascii && !ascii_is_text && trailing_dot) ascii->push_back('.');
+  if (write_unicode && !unicode_is_text && trailing_dot) unicode->push_back('.');
+  ascii_text = ascii_is_text;
+  unicode_text = unicode_is_text;
   return HostError::none;
 }
 
-// The pipeline writing the forms asked for into result's own strings, so
-// that an accepted host costs no more than them; a rejection keeps no
-// partial form.
-template <class Tables, HostOutput output, class Result>
-void run_pipeline(const char* text, std::size_t size, const NormalizeOptions& options,
-                  std::string* ascii, std::string* unicode, Result& result) {
-  result.error = host_pipeline<Tables, output>(text, size, options, ascii, unicode,
-                                               result.error_label);
-  if (result.error != HostError::none) {
-    result.ok = false;
-    if (ascii != nullptr) *ascii = std::string();
-    if (unicode != nullptr) *unicode = std::string();
+// The pipeline writing the forms asked for into the caller's buffers; a form
+// that is the text itself is only reported.
+template <class Tables, HostOutput output>
+HostOutcome pipeline_into(const char* text, std::size_t size, const NormalizeOptions& options,
+                          std::string* ascii, std::string* unicode) {
+  HostOutcome outcome;
+  outcome.error = host_pipeline<Tables, output>(text, size, options, ascii, unicode,
+                                                outcome.error_label, outcome.ascii_is_text,
+                                                outcome.unicode_is_text);
+  outcome.ok = outcome.error == HostError::none;
+  return outcome;
+}
+
+// The byte verdict, then the pipeline for a host it does not answer. A name
+// the verdict answers holds no "xn--" label, so its answer is both forms.
+template <class Tables, HostOutput output>
+HostOutcome forms_into(const char* text, std::size_t size, const NormalizeOptions& options,
+                       std::string* ascii, std::string* unicode) {
+  const AsciiHostVerdict verdict = ascii_host_verdict(text, size, ascii_host_rules(options));
+  if (verdict == AsciiHostVerdict::other) {
+    return pipeline_into<Tables, output>(text, size, options, ascii, unicode);
   }
+  HostOutcome outcome;
+  outcome.ok = true;
+  if (verdict == AsciiHostVerdict::unchanged) {
+    outcome.ascii_is_text = ascii != nullptr;
+    outcome.unicode_is_text = unicode != nullptr;
+    return outcome;
+  }
+  for (std::string* form : {ascii, unicode}) {
+    if (form == nullptr) continue;
+    form->resize(size);
+    lower_ascii(text, size, &(*form)[0]);
+  }
+  return outcome;
+}
+
+// A result's strings from an outcome: the text where a form is the text, and
+// nothing of a rejected host.
+void settle(const HostOutcome& outcome, const char* text, std::size_t size, std::string* ascii,
+            std::string* unicode) {
+  for (std::string* form : {ascii, unicode}) {
+    if (form == nullptr) continue;
+    const bool is_text = form == ascii ? outcome.ascii_is_text : outcome.unicode_is_text;
+    if (!outcome.ok) {
+      *form = std::string();
+    } else if (is_text) {
+      form->assign(text, size);
+    }
+  }
+}
+
+template <class Result>
+void copy_reason(const HostOutcome& outcome, Result& result) {
+  result.ok = outcome.ok;
+  result.error = outcome.error;
+  result.error_label = outcome.error_label;
 }
 
 }  // namespace
@@ -228,7 +273,10 @@ template <class Tables>
 NormalizeResult host_normalize_pipeline(const char* text, std::size_t size,
                                         const NormalizeOptions& options) {
   NormalizeResult result{true, std::string()};
-  run_pipeline<Tables, HostOutput::ascii>(text, size, options, &result.value, nullptr, result);
+  const HostOutcome outcome =
+      pipeline_into<Tables, HostOutput::ascii>(text, size, options, &result.value, nullptr);
+  settle(outcome, text, size, &result.value, nullptr);
+  copy_reason(outcome, result);
   return result;
 }
 
@@ -236,31 +284,12 @@ template <class Tables>
 HostForms host_forms_pipeline(const char* text, std::size_t size,
                               const NormalizeOptions& options) {
   HostForms forms{true, std::string(), std::string()};
-  run_pipeline<Tables, HostOutput::both>(text, size, options, &forms.ascii, &forms.unicode,
-                                         forms);
+  const HostOutcome outcome = pipeline_into<Tables, HostOutput::both>(text, size, options,
+                                                                     &forms.ascii, &forms.unicode);
+  settle(outcome, text, size, &forms.ascii, &forms.unicode);
+  copy_reason(outcome, forms);
   return forms;
 }
-
-namespace {
-
-// The byte verdict, then the pipeline, writing the Unicode form or both.
-template <class Tables, HostOutput output, class Result>
-void host_forms_with_tables(const char* text, std::size_t size, const NormalizeOptions& options,
-                            std::string* ascii, std::string* unicode, Result& result) {
-  // A name the byte verdict answers holds no "xn--" label, so it is its own
-  // Unicode form as well.
-  const AsciiHostVerdict verdict = ascii_host_verdict(text, size, ascii_host_rules(options));
-  if (verdict == AsciiHostVerdict::other) {
-    run_pipeline<Tables, output>(text, size, options, ascii, unicode, result);
-    return;
-  }
-  std::string& plain = unicode != nullptr ? *unicode : *ascii;
-  plain.assign(text, size);
-  if (verdict == AsciiHostVerdict::lowered) lower_ascii(text, size, &plain[0]);
-  if (ascii != nullptr && ascii != &plain) *ascii = plain;
-}
-
-}  // namespace
 
 // The ASCII form alone, the hot path of millions of plain names: the byte
 // verdict's answers build the result's string in place.
@@ -300,25 +329,50 @@ NormalizeResult host_normalize_one(const char* text, std::size_t size,
                              });
 }
 
+namespace {
+
+// A rejected outcome with no reason, for a version outside the registry.
+HostOutcome unknown_version() { return HostOutcome{}; }
+
+}  // namespace
+
+HostOutcome host_normalize_into(const char* text, std::size_t size,
+                                const NormalizeOptions& options, std::string& ascii) {
+  return with_unicode_tables(options.version, unknown_version(), [&](auto tables) {
+    return forms_into<decltype(tables), HostOutput::ascii>(text, size, options, &ascii, nullptr);
+  });
+}
+
+HostOutcome host_to_unicode_into(const char* text, std::size_t size,
+                                 const NormalizeOptions& options, std::string& unicode) {
+  return with_unicode_tables(options.version, unknown_version(), [&](auto tables) {
+    return forms_into<decltype(tables), HostOutput::unicode>(text, size, options, nullptr,
+                                                             &unicode);
+  });
+}
+
+HostOutcome host_check_into(const char* text, std::size_t size, const NormalizeOptions& options,
+                            std::string& ascii, std::string& unicode) {
+  return with_unicode_tables(options.version, unknown_version(), [&](auto tables) {
+    return forms_into<decltype(tables), HostOutput::both>(text, size, options, &ascii, &unicode);
+  });
+}
+
 NormalizeResult host_to_unicode_one(const char* text, std::size_t size,
                                     const NormalizeOptions& options) {
-  return with_unicode_tables(
-      options.version, NormalizeResult{false, std::string()}, [&](auto tables) {
-        NormalizeResult result{true, std::string()};
-        host_forms_with_tables<decltype(tables), HostOutput::unicode>(
-            text, size, options, nullptr, &result.value, result);
-        return result;
-      });
+  NormalizeResult result{true, std::string()};
+  const HostOutcome outcome = host_to_unicode_into(text, size, options, result.value);
+  settle(outcome, text, size, nullptr, &result.value);
+  copy_reason(outcome, result);
+  return result;
 }
 
 HostForms host_check_one(const char* text, std::size_t size, const NormalizeOptions& options) {
-  return with_unicode_tables(
-      options.version, HostForms{false, std::string(), std::string()}, [&](auto tables) {
-        HostForms forms{true, std::string(), std::string()};
-        host_forms_with_tables<decltype(tables), HostOutput::both>(
-            text, size, options, &forms.ascii, &forms.unicode, forms);
-        return forms;
-      });
+  HostForms forms{true, std::string(), std::string()};
+  const HostOutcome outcome = host_check_into(text, size, options, forms.ascii, forms.unicode);
+  settle(outcome, text, size, &forms.ascii, &forms.unicode);
+  copy_reason(outcome, forms);
+  return forms;
 }
 
 }  // namespace ravelin

@@ -57,6 +57,20 @@ struct HostForms {
   std::size_t error_label = 0;
 };
 
+// One host's outcome when the caller lends the buffers (the *_into calls): a
+// rejection with its reason, or, for each form asked for, whether the form is
+// the text itself (its buffer is then left as it was: a caller that holds
+// the text needs no copy) or was written to its buffer. A rejected host
+// leaves the buffers with no meaning. ok is false with no reason for a
+// version outside the registry.
+struct HostOutcome {
+  bool ok = false;
+  HostError error = HostError::none;
+  std::size_t error_label = 0;
+  bool ascii_is_text = false;
+  bool unicode_is_text = false;
+};
+
 // The rules under which the byte verdict's "unchanged" and "lowered" answers
 // are what normalisation under options gives. STD3 ASCII rules need no
 // mention: a plain name holds only letters, digits, '-' and '.'.
@@ -84,6 +98,16 @@ NormalizeResult host_to_unicode_one(const char* text, std::size_t size,
 
 // The ASCII and the Unicode form together, or the reason, in one pass.
 HostForms host_check_one(const char* text, std::size_t size, const NormalizeOptions& options);
+
+// The same three with the caller's buffers, which keep their capacity from
+// host to host: a loop over many hosts allocates nothing for those whose
+// form is their own text, and little for the rest.
+HostOutcome host_normalize_into(const char* text, std::size_t size,
+                                const NormalizeOptions& options, std::string& ascii);
+HostOutcome host_to_unicode_into(const char* text, std::size_t size,
+                                 const NormalizeOptions& options, std::string& unicode);
+HostOutcome host_check_into(const char* text, std::size_t size, const NormalizeOptions& options,
+                            std::string& ascii, std::string& unicode);
 
 // Normalisation under one version's tables (u16::Tables, ...): the byte
 // verdict, then host_normalize_pipeline for a host it does not answer.

@@ -241,6 +241,54 @@ TEST(HostNormalize, UnicodeForm) {
   EXPECT_FALSE(host_check_one("a", 1, unknown).ok);
 }
 
+// The *_into calls with one pair of buffers for a run of hosts: a form
+// reported as the text must be the text, and a written one must not keep
+// anything of the host before it, long or short.
+TEST(HostNormalize, IntoCallsReuseTheirBuffers) {
+  const std::string hosts[] = {
+      std::string(300, 'a') + ".\u00FC" + std::string(200, 'b'),
+      "xn--bcher-kva.de",
+      "b\u00FCcher.xn--p1ai",
+      "b\u00FCcher.de.",
+      "xn--p1ai.b\u00FCcher",
+      "B\u00FCcher.de",
+      "www.Example.COM",
+      "example.com",
+      "a_b.example.",
+      "xn--abc-.com",
+      "e\u0301.com",
+      "",
+  };
+  std::string ascii_buffer = "left over";
+  std::string unicode_buffer = "left over";
+  for (const std::string& flags : {std::string(), std::string("HSL")}) {
+    const NormalizeOptions options = options_of(flags, v17);
+    for (const std::string& host : hosts) {
+      const HostForms want = host_check_one(host.data(), host.size(), options);
+      const auto form = [&host](bool is_text, const std::string& buffer) {
+        return is_text ? host : buffer;
+      };
+      HostOutcome got = host_normalize_into(host.data(), host.size(), options, ascii_buffer);
+      EXPECT_EQ(got.ok, want.ok) << host;
+      EXPECT_EQ(got.error, want.error) << host;
+      if (want.ok) EXPECT_EQ(form(got.ascii_is_text, ascii_buffer), want.ascii) << host;
+      got = host_to_unicode_into(host.data(), host.size(), options, unicode_buffer);
+      EXPECT_EQ(got.error_label, want.error_label) << host;
+      if (want.ok) EXPECT_EQ(form(got.unicode_is_text, unicode_buffer), want.unicode) << host;
+      got = host_check_into(host.data(), host.size(), options, ascii_buffer, unicode_buffer);
+      EXPECT_EQ(got.ok, want.ok) << host;
+      if (!want.ok) continue;
+      EXPECT_EQ(form(got.ascii_is_text, ascii_buffer), want.ascii) << host;
+      EXPECT_EQ(form(got.unicode_is_text, unicode_buffer), want.unicode) << host;
+    }
+  }
+  // An unchanged host is only reported, in both forms.
+  const HostOutcome same =
+      host_check_into("xn--bcher-kva.de", 16, options_of("", v17), ascii_buffer, unicode_buffer);
+  EXPECT_TRUE(same.ascii_is_text);
+  EXPECT_FALSE(same.unicode_is_text);
+}
+
 TEST(HostNormalize, LabelChecks) {
   run_cases({
       // Joiners: a virama before, or the joining context around U+200C.
