@@ -4,15 +4,20 @@
 # string itself, and one that creates each result string from the input's
 # bytes (what any routine returning strings pays, however little it computes).
 #
-#   Rscript bench/bench_r.R CORPUS_FOLDER [ITERATIONS]
+#   Rscript bench/bench_r.R CORPUS_FOLDER [ITERATIONS] [CORE_TIMES]
 #
 # CORPUS_FOLDER holds the files of bench/make_corpus.py (run with
-# --count 1000000). Figures are medians in nanoseconds per element.
+# --count 1000000). Figures are medians in nanoseconds per element. CORE_TIMES,
+# written by bench/peer_table.py, holds the C++ core's own ns per host, for
+# the goal that R adds to the core no more than its cost on plain hosts.
 
 args <- commandArgs(trailingOnly = TRUE)
 if (length(args) < 1L) stop("usage: Rscript bench/bench_r.R CORPUS_FOLDER [ITERATIONS]")
 folder <- args[[1L]]
 iterations <- if (length(args) >= 2L) as.integer(args[[2L]]) else 5L
+core_times <- if (length(args) >= 3L && file.exists(args[[3L]])) {
+  read.table(args[[3L]], col.names = c("form", "class", "ns"), stringsAsFactors = FALSE)
+}
 
 suppressPackageStartupMessages({
   library(ravelin)
@@ -149,21 +154,43 @@ for (i in seq_len(nrow(results))) {
   cat(sprintf("%-22s %-12s %9.1f ns\n", job, results$class[i], results$ns[i]))
 }
 cat("\n")
-# host_to_unicode() should cost no more than host_normalize(), and host_check()
-# no more than the two together.
-cat(sprintf("%-12s %26s %40s\n", "class", "host_to_unicode/normalize",
-            "host_check/(normalize + to_unicode)"))
+# host_to_unicode() should cost no more than host_normalize() (on "xn--"
+# hosts, whose ASCII form is the input string itself while the Unicode form is
+# a new string, 1.3 times), and host_check() no more than the two together.
+cat(sprintf("%-12s %26s %6s %40s %6s\n", "class", "host_to_unicode/normalize", "goal",
+            "host_check/(normalize + to_unicode)", "goal"))
+verdict <- function(ratio, goal) if (!is.na(ratio) && ratio <= goal) "ok" else "MISS"
 for (cls in classes) {
   ascii <- lookup("host_normalize", cls)
   unicode <- lookup("host_to_unicode", cls)
-  cat(sprintf("%-12s %26.2f %40.2f\n", cls, unicode / ascii,
-              lookup("host_check", cls) / (ascii + unicode)))
+  goal <- if (cls == "idn_ace") 1.3 else 1
+  check <- lookup("host_check", cls) / (ascii + unicode)
+  cat(sprintf("%-12s %26.2f %6s %40.2f %6s\n", cls, unicode / ascii,
+              verdict(unicode / ascii, goal), check, verdict(check, 1)))
 }
 cat("\n")
+# What R adds to the core: on a host whose result is the input string, no
+# more than it adds to a plain lower-case host, whose core time is the byte
+# verdict's.
+if (!is.null(core_times)) {
+  core <- function(form, cls) core_times$ns[core_times$form == form & core_times$class == cls]
+  cat(sprintf("%-16s %-12s %9s %9s %14s %6s\n", "function", "class", "R ns", "core ns",
+              "R - core", "goal"))
+  plain <- lookup("host_normalize", "ascii_lower") - core(0, "ascii_lower")
+  for (cls in classes) {
+    added <- lookup("host_normalize", cls) - core(0, cls)
+    cat(sprintf("%-16s %-12s %9.1f %9.1f %14.1f %6s\n", "host_normalize", cls,
+                lookup("host_normalize", cls), core(0, cls), added,
+                if (cls == "idn_ace") verdict(added, plain) else "-"))
+  }
+  cat(sprintf(paste("goal: R - core on idn_ace (whose results are the input strings) <=",
+                    "R - core on ascii_lower (%.1f ns)\n"), plain))
+  cat("\n")
+}
 cat("/floor: over creating each result string from the input's bytes; /same: over",
     "handing back the input string itself\n")
 cat("urltools agrees: the share of equal results; where they differ, the C++ part shows",
     "ICU and libidn2 agreeing with this package\n")
 cat("goals: /same <= 1.5 where the result equals the input (host_normalize,",
     "puny_encode and puny_decode on ascii_lower); /urltools < 1;",
-    "host_to_unicode/normalize <= 1; host_check/(normalize + to_unicode) <= 1\n")
+    "host_to_unicode/normalize <= 1 (1.3 on idn_ace); host_check/(normalize + to_unicode) <= 1\n")

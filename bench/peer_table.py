@@ -20,7 +20,7 @@ CLASSES = ["ascii_lower", "ascii_mixed", "idn_unicode", "idn_ace"]
 GOALS = {
     0: {
         "ascii_lower": (1 / 4, 1 / 30, 2.0),
-        "ascii_mixed": (1 / 4, 1 / 30, None),
+        "ascii_mixed": (1 / 4, 1 / 30, 2.0),
         "idn_unicode": (1 / 2.5, 1 / 30, None),
         "idn_ace": (1 / 3, 1 / 30, None),
     },
@@ -28,15 +28,15 @@ GOALS = {
         "ascii_lower": (None, None, None),
         "ascii_mixed": (None, None, None),
         "idn_unicode": (1 / 2, None, None),
-        "idn_ace": (1 / 2, None, None),
+        "idn_ace": (1 / 3, None, None),
     },
 }
 FORMS = [
     (0, "Host normalisation (all flags off, Unicode 17.0.0), median ns per host",
      "goals: r/ICU <= 1/4 (ASCII), 1/2.5 (IDN), 1/3 (xn--); r/idn2 <= 1/30;"
-     " r/copy <= 2 (lower-case ASCII)"),
+     " r/copy <= 2 (ASCII)"),
     (1, "Unicode form (ToUnicode; all flags off, Unicode 17.0.0), median ns per host",
-     "goals: r/ICU <= 1/2 (IDN, xn--); libidn2 maps no case, so only hosts on"
+     "goals: r/ICU <= 1/2 (IDN), 1/3 (xn--); libidn2 maps no case, so only hosts on"
      " which ICU disagrees are left out"),
 ]
 
@@ -68,6 +68,15 @@ def main():
 
     def get(name):
         return rows.get(name, (None, None))
+
+    # The core's own time per class and form, for the R benchmark's goals.
+    if len(sys.argv) > 2:
+        with open(sys.argv[2], "w", encoding="utf-8") as out:
+            for form in (0, 1):
+                for i, cls in enumerate(CLASSES):
+                    ours, _ = get("BM_Ravelin/%d/%d" % (form, i))
+                    if ours is not None:
+                        out.write("%d %s %.1f\n" % (form, cls, ours))
 
     for form, title, goals_line in FORMS:
         print(title)

@@ -18,7 +18,7 @@ build_benchmark "$out" "$jobs" bench_peers || exit 1
 "$out/cpp/bench_peers" --benchmark_repetitions="$repetitions" --benchmark_min_time=0.2 \
   --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
   --benchmark_out="$out/peers.json" --benchmark_out_format=json > "$out/peers.txt"
-python3 bench/peer_table.py "$out/peers.json"
+python3 bench/peer_table.py "$out/peers.json" "$out/core.txt"
 
 echo
 echo "== R: the package's functions against urltools, one million hosts per class"
@@ -27,4 +27,4 @@ mkdir -p "$build/rlib"
 MAKEFLAGS=-j2 R CMD INSTALL --preclean --no-test-load --library="$build/rlib" . > "$out/r-install.log" 2>&1 \
   || { tail -40 "$out/r-install.log"; exit 1; }
 R_LIBS="$(cd "$build/rlib" && pwd)${R_LIBS:+:$R_LIBS}" \
-  Rscript bench/bench_r.R "$out/corpus-1m" "${BENCH_R_ITERATIONS:-5}"
+  Rscript bench/bench_r.R "$out/corpus-1m" "${BENCH_R_ITERATIONS:-5}" "$out/core.txt"
