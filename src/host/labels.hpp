@@ -9,6 +9,11 @@
 #include "core/limits.hpp"
 #include "host/host_error.hpp"
 
+#if defined(__SSE2__) && defined(__GNUC__)
+#define RAVELIN_LABELS_SSE2 1
+#include <emmintrin.h>
+#endif
+
 namespace ravelin {
 
 // One label as the checks and the output read it: its code points (the
@@ -23,8 +28,18 @@ struct HostLabel {
 };
 
 // The end of the label that starts at points[start]: the next '.' or size.
+// Four code points are compared at a time: every host is split, and a loop
+// of one comparison per code point mispredicts its exit once per label.
 inline std::size_t label_end(const std::uint32_t* points, std::size_t start,
                              std::size_t size) noexcept {
+#if RAVELIN_LABELS_SSE2
+  const __m128i dot = _mm_set1_epi32('.');
+  for (; size - start >= 4; start += 4) {
+    const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(points + start));
+    const int found = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, dot)));
+    if (found != 0) return start + static_cast<std::size_t>(__builtin_ctz(found));
+  }
+#endif
   while (start < size && points[start] != '.') ++start;
   return start;
 }

@@ -17,9 +17,40 @@
 #include "host/small_buffer.hpp"
 #include "unicode/tables.hpp"
 
+#if defined(__SSE2__) && defined(__GNUC__)
+#define RAVELIN_MAPPING_SSE2 1
+#include <emmintrin.h>
+#endif
+
 namespace ravelin {
 
 namespace mapping_detail {
+
+#if RAVELIN_MAPPING_SSE2
+// Writes text[0, 16) as 16 code points to out when every byte is one that
+// maps to itself without a table lookup (a-z, 0-9, '-', '.'), as in most of
+// every host's ASCII; false, writing nothing, otherwise.
+inline bool copy_plain_block(const char* text, std::uint32_t* out) noexcept {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+  // Bytes from 0x80 up are negative here, so they fall in no range.
+  const auto in_range = [v](char low, char high) {
+    return _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(static_cast<char>(low - 1))),
+                         _mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(high + 1))));
+  };
+  const __m128i plain =
+      _mm_or_si128(_mm_or_si128(in_range('a', 'z'), in_range('-', '.')), in_range('0', '9'));
+  if (_mm_movemask_epi8(plain) != 0xFFFF) return false;
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i low = _mm_unpacklo_epi8(v, zero);
+  const __m128i high = _mm_unpackhi_epi8(v, zero);
+  auto* to = reinterpret_cast<__m128i*>(out);
+  _mm_storeu_si128(to, _mm_unpacklo_epi16(low, zero));
+  _mm_storeu_si128(to + 1, _mm_unpackhi_epi16(low, zero));
+  _mm_storeu_si128(to + 2, _mm_unpacklo_epi16(high, zero));
+  _mm_storeu_si128(to + 3, _mm_unpackhi_epi16(high, zero));
+  return true;
+}
+#endif
 
 // What the tables map the common ASCII bytes to (a-z, 0-9, '-' and '.' to
 // themselves, A-Z to a-z), which a test holds them to; 0 sends a byte to the
@@ -71,7 +102,20 @@ HostError map_host(const char* text, std::size_t end, bool use_std3_ascii_rules,
   std::uint8_t flags = 0;
   bool changed = false;
   bool ascii = true;
+  // Past a block that is not plain, the bytes up to scalar_end are mapped
+  // one by one before the next block is tried.
+  std::size_t scalar_end = 0;
   for (std::size_t pos = 0; pos < end;) {
+#if RAVELIN_MAPPING_SSE2
+    if (pos >= scalar_end && end - pos >= 16) {
+      if (mapping_detail::copy_plain_block(text + pos, points + count)) {
+        pos += 16;
+        count += 16;
+        continue;
+      }
+      scalar_end = pos + 16;
+    }
+#endif
     const auto byte = static_cast<unsigned char>(text[pos]);
     std::uint32_t cp = byte;
     if (byte < 0x80) {
