@@ -34,11 +34,11 @@ std::string punycode_encode_reference(const ravelin::CodePoints& label) {
       }
     }
     if (!found) throw_error(ErrorCode::punycode_overflow);
-    add_scaled(delta, h, m, n);
+    if (!add_scaled(delta, h, m, n)) throw_error(ErrorCode::punycode_overflow);
     n = m;
     for (const std::uint32_t* p = points; p != end; ++p) {
       if (*p < n) {
-        add_checked(delta, 1);
+        if (!add_checked(delta, 1)) throw_error(ErrorCode::punycode_overflow);
       } else if (*p == n) {
         write_number(out, delta, bias);
         bias = adapt(delta, h + 1, h == basic);
@@ -46,7 +46,7 @@ std::string punycode_encode_reference(const ravelin::CodePoints& label) {
         ++h;
       }
     }
-    add_checked(delta, 1);
+    if (!add_checked(delta, 1)) throw_error(ErrorCode::punycode_overflow);
     ++n;
   }
   return out;
@@ -54,7 +54,7 @@ std::string punycode_encode_reference(const ravelin::CodePoints& label) {
 
 std::string punycode_encode_with_sorted_encoder(const ravelin::CodePoints& points) {
   std::string out;
-  encode_sorted(points.data(), points.size(), out);
+  if (!encode_sorted(points.data(), points.size(), out)) throw_error(ErrorCode::punycode_overflow);
   return out;
 }
 
