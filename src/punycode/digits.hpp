@@ -171,9 +171,12 @@ inline char* write_number(char* text, std::uint64_t q, std::uint32_t bias) noexc
   return text;
 }
 
+// Appended digit by digit: most numbers of a long label take one or two
+// digits, for which append's length handling costs more than push_back.
 inline void write_number(std::string& out, std::uint64_t q, std::uint32_t bias) {
   char digits[kMaxDigits];
-  out.append(digits, write_number(digits, q, bias));
+  const char* end = write_number(digits, q, bias);
+  for (const char* digit = digits; digit != end; ++digit) out.push_back(*digit);
 }
 
 // The prefix, the basic code points as written and the delimiter. Returns
