@@ -32,9 +32,8 @@ HostError read_label(const std::uint32_t* piece, std::size_t length, AceLabelBuf
     buffer.bytes[i] = static_cast<char>(piece[i]);
   }
   std::size_t size = 0;
-  try {
-    size = punycode_decode_points(buffer.bytes, length, buffer.points);
-  } catch (const RavelinError&) {
+  ErrorCode error{};
+  if (!try_punycode_decode_points(buffer.bytes, length, buffer.points, size, error)) {
     return HostError::invalid_punycode;
   }
   label = HostLabel{buffer.points, size, true, piece, length};

@@ -14,12 +14,8 @@ namespace {
 
 // Appends the Punycode form of label's code points; false when it has none.
 bool append_punycode(const HostLabel& label, std::string& out) {
-  try {
-    punycode_encode_points(label.points, label.size, out);
-    return true;
-  } catch (const RavelinError&) {
-    return false;
-  }
+  ErrorCode error{};
+  return try_punycode_encode_points(label.points, label.size, out, error);
 }
 
 }  // namespace

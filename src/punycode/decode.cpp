@@ -30,12 +30,24 @@ std::string punycode_decode_label_fallback(std::string_view label) {
 }
 
 std::size_t punycode_decode_points(const char* label, std::size_t size, std::uint32_t* output) {
-  if (size > max_label_bytes) throw_error(ErrorCode::label_length_limit);
-  if (size == ace_prefix_length) throw_error(ErrorCode::invalid_punycode_label);
+  std::size_t count = 0;
+  ErrorCode error{};
+  if (!try_punycode_decode_points(label, size, output, count, error)) throw_error(error);
+  return count;
+}
+
+bool try_punycode_decode_points(const char* label, std::size_t size, std::uint32_t* output,
+                                std::size_t& count, ErrorCode& error) noexcept {
+  const auto fail = [&error](ErrorCode code) {
+    error = code;
+    return false;
+  };
+  if (size > max_label_bytes) return fail(ErrorCode::label_length_limit);
+  if (size == ace_prefix_length) return fail(ErrorCode::invalid_punycode_label);
 
   // Every code point takes at least one byte after the prefix, so output,
   // with room for size - 4, never overflows.
-  std::size_t count = 0;
+  std::size_t written = 0;
   // The prefix guarantees a hyphen at 3, so the search always succeeds.
   std::size_t delimiter = size - 1;
   while (label[delimiter] != kDelimiter) --delimiter;
@@ -47,8 +59,8 @@ std::size_t punycode_decode_points(const char* label, std::size_t size, std::uin
     // callers that want letters, digits and '-' only judge that themselves.
     for (std::size_t j = ace_prefix_length; j < delimiter; ++j) {
       const auto c = static_cast<unsigned char>(label[j]);
-      if (c >= 0x80) throw_error(ErrorCode::invalid_basic_code_point);
-      output[count++] = c;
+      if (c >= 0x80) return fail(ErrorCode::invalid_basic_code_point);
+      output[written++] = c;
     }
   }
 
@@ -59,50 +71,41 @@ std::size_t punycode_decode_points(const char* label, std::size_t size, std::uin
     const std::uint64_t oldi = i;
     std::uint64_t w = 1;
     for (std::uint32_t k = kBase;; k += kBase) {
-      if (pos >= size) throw_error(ErrorCode::truncated_punycode_input);
-      const std::uint32_t digit = decode_digit(static_cast<unsigned char>(label[pos++]));
+      if (pos >= size) return fail(ErrorCode::truncated_punycode_input);
+      const std::uint32_t digit = digit_values.of[static_cast<unsigned char>(label[pos++])];
+      if (digit >= kBase) return fail(ErrorCode::invalid_punycode_digit);
       // Both factors below are under kBase, so a w this small cannot
       // overflow and the exact test, a division, is only made for large w.
       const bool small_w = w <= kMax64 / kBase;
-      if (!small_w && digit != 0 && w > kMax64 / digit) throw_error(ErrorCode::punycode_overflow);
-      add_checked(i, digit * w);
+      if (!small_w && digit != 0 && w > kMax64 / digit) return fail(ErrorCode::punycode_overflow);
+      if (!add_checked(i, digit * w)) return fail(ErrorCode::punycode_overflow);
       const std::uint32_t t = threshold(k, bias);
       if (digit < t) break;
-      if (!small_w && w > kMax64 / (kBase - t)) throw_error(ErrorCode::punycode_overflow);
+      if (!small_w && w > kMax64 / (kBase - t)) return fail(ErrorCode::punycode_overflow);
       w *= kBase - t;
     }
-    const std::uint64_t numpoints = count + 1;
+    const std::uint64_t numpoints = written + 1;
     bias = adapt(i - oldi, numpoints, oldi == 0);
-    std::uint64_t step;
-    std::uint64_t at;
-    if (i <= kMax32) {
-      // Nearly always: a 32-bit division is the cheaper one.
-      const auto small = static_cast<std::uint32_t>(i);
-      const auto points = static_cast<std::uint32_t>(numpoints);
-      step = small / points;
-      at = small - static_cast<std::uint32_t>(step) * points;
-    } else {
-      step = i / numpoints;
-      at = i % numpoints;
-    }
-    if (step > kMax32 - n) throw_error(ErrorCode::punycode_overflow);
+    const std::uint64_t step = divide_by_count(i, numpoints);
+    const std::uint64_t at = i - step * numpoints;
+    if (step > kMax32 - n) return fail(ErrorCode::punycode_overflow);
     n += static_cast<std::uint32_t>(step);
     if ((n >= 0xD800 && n <= 0xDFFF) || n > 0x10FFFF) {
-      throw_error(ErrorCode::decoded_code_point_out_of_range);
+      return fail(ErrorCode::decoded_code_point_out_of_range);
     }
     const auto slot = static_cast<std::size_t>(at);
     i = at;
     // Appending, the common case, needs no call to move nothing.
-    if (slot != count) {
-      std::memmove(output + slot + 1, output + slot, (count - slot) * sizeof *output);
+    if (slot != written) {
+      std::memmove(output + slot + 1, output + slot, (written - slot) * sizeof *output);
     }
     output[slot] = n;
-    ++count;
+    ++written;
     ++i;
   }
-  if (count == 0) throw_error(ErrorCode::invalid_punycode_label);
-  return count;
+  if (written == 0) return fail(ErrorCode::invalid_punycode_label);
+  count = written;
+  return true;
 }
-
 
 }  // namespace ravelin

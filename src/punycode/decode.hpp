@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/errors.hpp"
+
 namespace ravelin {
 
 std::string punycode_decode_label_fallback(std::string_view label);
@@ -18,5 +20,13 @@ std::string punycode_decode_label_fallback(std::string_view label);
 // room for size - 4 code points, and returns their count: the code points of
 // what punycode_decode_label_fallback returns, with the same failures.
 std::size_t punycode_decode_points(const char* label, std::size_t size, std::uint32_t* output);
+
+// The same without throwing, for callers that only reject (host
+// normalisation, where a dirty list fails millions of labels): on success
+// stores the count and answers true; otherwise stores in error the code that
+// punycode_decode_points throws and answers false, with output and count
+// unspecified and untouched respectively.
+bool try_punycode_decode_points(const char* label, std::size_t size, std::uint32_t* output,
+                                std::size_t& count, ErrorCode& error) noexcept;
 
 }  // namespace ravelin

@@ -1,15 +1,15 @@
 // Punycode's digit arithmetic, shared by the decoder and the encoders: the
 // parameters, bias adaptation, thresholds, digit values, overflow-checked
 // sums, and writing one generalised variable-length integer. Internal to the
-// codec; every failure throws RavelinError.
+// codec; nothing here throws: the overflow checks answer false.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string>
 
-#include "core/errors.hpp"
 #include "core/limits.hpp"
 
 namespace ravelin {
@@ -55,21 +55,25 @@ struct Reciprocals {
 };
 inline constexpr Reciprocals reciprocals;
 
+// n / d for d >= 1, where d is a count of code points: the division by a
+// variable that decoding and adaptation each make once per code point, the
+// slowest step of either. A multiplication where it is exact, nothing where
+// the quotient is 0 (most code points of a long label, where d has grown
+// past any n), else 32-bit division where the values allow.
+inline std::uint64_t divide_by_count(std::uint64_t n, std::uint64_t d) noexcept {
+  if (n < kReciprocalMaxDividend && d <= kReciprocalMaxDivisor) {
+    return (n * reciprocals.of[d]) >> 32;
+  }
+  if (n < d) return 0;
+  if (n <= kMax32 && d <= kMax32) {
+    return static_cast<std::uint32_t>(n) / static_cast<std::uint32_t>(d);
+  }
+  return n / d;
+}
+
 inline std::uint32_t adapt(std::uint64_t delta, std::uint64_t numpoints, bool first) noexcept {
   delta = first ? delta / kDamp : delta / 2;
-  // Division by a variable is the slowest step of decoding and encoding a
-  // label, done once per code point: a multiplication where it is exact,
-  // nothing where the quotient is 0 (most code points of a long label, where
-  // numpoints has grown past any delta), else 32-bit division where the
-  // values allow.
-  if (delta < kReciprocalMaxDividend && numpoints <= kReciprocalMaxDivisor) {
-    delta += (delta * reciprocals.of[numpoints]) >> 32;
-  } else if (delta < numpoints) {
-  } else if (delta <= kMax32 && numpoints <= kMax32) {
-    delta += static_cast<std::uint32_t>(delta) / static_cast<std::uint32_t>(numpoints);
-  } else {
-    delta += delta / numpoints;
-  }
+  delta += divide_by_count(delta, numpoints);
   std::uint32_t k = 0;
   while (delta > kAdaptTailMax) {
     delta /= kBase - kTmin;
@@ -78,36 +82,55 @@ inline std::uint32_t adapt(std::uint64_t delta, std::uint64_t numpoints, bool fi
   return k + adapt_tail.of[delta];
 }
 
+// Clamped rather than tested case by case, so that it compiles to
+// conditional moves: which case holds changes from digit to digit.
 inline std::uint32_t threshold(std::uint32_t k, std::uint32_t bias) noexcept {
-  if (k <= bias) return kTmin;
-  if (k >= bias + kTmax) return kTmax;
-  return k - bias;
+  const std::uint32_t above = k > bias ? k - bias : 0;
+  return std::min(std::max(above, kTmin), kTmax);
 }
 
-inline char encode_digit(std::uint64_t value) {
+// The most digits a number below 2^64 takes: every digit but the last
+// divides what remains by 36 - t, at least 10, so a number q takes at most
+// floor(log10(q)) + 2 digits.
+constexpr std::size_t kMaxDigits = 21;
+
+// Digits are written from a table without a range check: write_digits only
+// writes t + (rest % (36 - t)) <= 35 and a last digit q < t <= 26.
+inline char encode_digit(std::uint32_t value) noexcept {
   static constexpr char kDigits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  if (value >= kBase) throw_error(ErrorCode::invalid_punycode_digit);
   return kDigits[value];
 }
 
-inline std::uint32_t decode_digit(unsigned char c) {
-  if (c >= 'a' && c <= 'z') return c - 'a';
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= '0' && c <= '9') return c - '0' + 26;
-  throw_error(ErrorCode::invalid_punycode_digit);
-}
+// Digit values by byte, kBase for a byte that is no digit: one table read
+// where three range tests would branch on whether the digit is a letter.
+struct DigitValues {
+  std::uint8_t of[256];
+  constexpr DigitValues() : of() {
+    for (std::uint32_t c = 0; c < 256; ++c) {
+      of[c] = static_cast<std::uint8_t>(c >= 'a' && c <= 'z'   ? c - 'a'
+                                        : c >= 'A' && c <= 'Z' ? c - 'A'
+                                        : c >= '0' && c <= '9' ? c - '0' + 26
+                                                               : kBase);
+    }
+  }
+};
+inline constexpr DigitValues digit_values;
 
-inline void add_checked(std::uint64_t& delta, std::uint64_t amount) {
-  if (amount > kMax64 - delta) throw_error(ErrorCode::punycode_overflow);
+// delta += amount; false, leaving delta alone, where the sum passes 64 bits.
+[[nodiscard]] inline bool add_checked(std::uint64_t& delta, std::uint64_t amount) noexcept {
+  if (amount > kMax64 - delta) return false;
   delta += amount;
+  return true;
 }
 
-// delta += (h + 1) * (m - n), the jump to the next code point value.
-inline void add_scaled(std::uint64_t& delta, std::uint64_t h, std::uint32_t m, std::uint32_t n) {
+// delta += (h + 1) * (m - n), the jump to the next code point value; false
+// where that passes 64 bits.
+[[nodiscard]] inline bool add_scaled(std::uint64_t& delta, std::uint64_t h, std::uint32_t m,
+                                     std::uint32_t n) noexcept {
   const std::uint64_t factor = h + 1;
   const std::uint64_t gap = m - n;
-  if (gap != 0 && factor > kMax64 / gap) throw_error(ErrorCode::punycode_overflow);
-  add_checked(delta, factor * gap);
+  if (gap != 0 && factor > kMax64 / gap) return false;
+  return add_checked(delta, factor * gap);
 }
 
 // q / (36 - t): the thresholds met most often, tmin and tmax, get constant
@@ -119,31 +142,41 @@ Int divide_by_weight_step(Int q, std::uint32_t t) noexcept {
   return q / (kBase - t);
 }
 
-// Writes the digits of q up to the last one; returns false, leaving q and k
-// where they are, as soon as a 64-bit q fits 32 bits.
+// Writes the digits of q up to the last one at text, moving text past them;
+// returns false, leaving q and k where they are, as soon as a 64-bit q fits
+// 32 bits.
 template <typename Int>
-bool write_digits(std::string& out, Int& q, std::uint32_t& k, std::uint32_t bias) {
+bool write_digits(char*& text, Int& q, std::uint32_t& k, std::uint32_t bias) noexcept {
   for (;; k += kBase) {
     if (sizeof(Int) > 4 && q <= kMax32) return false;
     const std::uint32_t t = threshold(k, bias);
     if (q < t) return true;
     const Int rest = q - t;
     const Int next = divide_by_weight_step(rest, t);
-    out.push_back(encode_digit(t + (rest - next * (kBase - t))));
+    *text++ = encode_digit(t + static_cast<std::uint32_t>(rest - next * (kBase - t)));
     q = next;
   }
 }
 
-inline void write_number(std::string& out, std::uint64_t q, std::uint32_t bias) {
+// Writes the number q at text, which has room for kMaxDigits, and returns
+// the end of what it wrote.
+inline char* write_number(char* text, std::uint64_t q, std::uint32_t bias) noexcept {
   std::uint32_t k = kBase;
-  if (!write_digits(out, q, k, bias)) {
-    // 32-bit arithmetic once the value fits, which is nearly always from the
-    // start; the digits are the same.
-    auto small = static_cast<std::uint32_t>(q);
-    write_digits(out, small, k, bias);
-    q = small;
-  }
-  out.push_back(encode_digit(q));
+  // A 64-bit q is written only until it fits 32 bits, which is nearly always
+  // from the start; 32-bit arithmetic gives the rest of the same digits.
+  write_digits(text, q, k, bias);
+  auto small = static_cast<std::uint32_t>(q);
+  write_digits(text, small, k, bias);
+  *text++ = encode_digit(small);
+  return text;
+}
+
+// Appended digit by digit: most numbers of a long label take one or two
+// digits, for which append's length handling costs more than push_back.
+inline void write_number(std::string& out, std::uint64_t q, std::uint32_t bias) {
+  char digits[kMaxDigits];
+  const char* end = write_number(digits, q, bias);
+  for (const char* digit = digits; digit != end; ++digit) out.push_back(*digit);
 }
 
 // The prefix, the basic code points as written and the delimiter. Returns

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "core/errors.hpp"
@@ -24,26 +25,42 @@ constexpr std::size_t kShortLabelMax = 32;
 // U+10FFFF, as punycode_encode_points guarantees. It is the sorted encoder
 // with the written positions in one 64-bit word: the code points are ordered
 // once and each delta is a popcount, so a label costs no pass per distinct
-// value. Every delta stays below 2^26, so 32-bit arithmetic needs no overflow
-// check; a test holds its digits to the reference encoder's.
+// value. Every delta is at most 32 * 0x10FFFF plus a count of positions,
+// below 2^26, so 32-bit arithmetic needs no overflow check; a test holds its
+// digits to the reference encoder's.
 static_assert(kShortLabelMax <= 64, "positions must fit one word");
 
+// A number below 2^26 takes at most floor(log10(2^26)) + 2 = 9 digits (see
+// kMaxDigits), and the form is built whole on the stack, so that out grows
+// once.
+constexpr std::size_t kShortDeltaDigits = 9;
+constexpr std::size_t kShortFormMax =
+    ace_prefix_length + kShortLabelMax + 1 + kShortLabelMax * kShortDeltaDigits;
+
 void encode_short(const std::uint32_t* points, std::size_t size, std::string& out) {
-  const auto basic = static_cast<std::uint32_t>(begin_output(points, size, out));
-  // value << 6 | position, in the order the encoder writes them. The keys
-  // are distinct, so each one's place is the count of smaller keys: a few
-  // dozen comparisons without a branch to mispredict, where sorting by
-  // insertion stalls on the unpredictable order of real text.
+  char form[kShortFormMax];
+  std::memcpy(form, ace_prefix, ace_prefix_length);
+  char* text = form + ace_prefix_length;
+  // The basic code points go out as written, the others become keys of
+  // value << 6 | position, in the order the encoder writes them. Both are
+  // stored every time and kept by count, without a branch: real labels mix
+  // the two kinds in no order a predictor learns.
   std::uint64_t keys[kShortLabelMax];
   std::size_t count = 0;
   std::uint64_t written = 0;
   for (std::size_t pos = 0; pos < size; ++pos) {
-    if (points[pos] < kInitialN) {
-      written |= std::uint64_t{1} << pos;
-    } else {
-      keys[count++] = (std::uint64_t{points[pos]} << 6) | pos;
-    }
+    const bool is_basic = points[pos] < kInitialN;
+    *text = static_cast<char>(points[pos]);
+    text += is_basic;
+    keys[count] = (std::uint64_t{points[pos]} << 6) | pos;
+    count += !is_basic;
+    written |= std::uint64_t{is_basic} << pos;
   }
+  const auto basic = static_cast<std::uint32_t>(size - count);
+  if (basic > 0) *text++ = kDelimiter;
+  // The keys are distinct, so each one's place is the count of smaller keys:
+  // a few dozen comparisons without a branch to mispredict, where sorting by
+  // insertion stalls on the unpredictable order of real text.
   std::uint64_t order[kShortLabelMax];
   for (std::size_t i = 0; i < count; ++i) {
     std::size_t place = 0;
@@ -66,7 +83,7 @@ void encode_short(const std::uint32_t* points, std::size_t size, std::string& ou
       const std::uint64_t bit = std::uint64_t{1} << (order[next] & 63);
       const auto smaller_before = static_cast<std::uint32_t>(popcount(written & (bit - 1)));
       delta += smaller_before - smaller_before_last;
-      write_number(out, delta, bias);
+      text = write_number(text, delta, bias);
       bias = adapt(delta, h + 1, h == basic);
       delta = 0;
       ++h;
@@ -78,8 +95,8 @@ void encode_short(const std::uint32_t* points, std::size_t size, std::string& ou
     ++delta;
     ++n;
   }
+  out.append(form, text);
 }
-
 
 }  // namespace
 
@@ -101,13 +118,28 @@ std::string punycode_encode_label_fallback(std::string_view label) {
 }
 
 void punycode_encode_points(const std::uint32_t* points, std::size_t count, std::string& out) {
+  ErrorCode error{};
+  if (!try_punycode_encode_points(points, count, out, error)) throw_error(error);
+}
+
+bool try_punycode_encode_points(const std::uint32_t* points, std::size_t count, std::string& out,
+                                ErrorCode& error) {
   if (count <= kShortLabelMax) {
     encode_short(points, count, out);
-    return;
+    return true;
   }
   // The sorted encoder keeps a position in 32 bits.
-  if (count > kMax32) throw_error(ErrorCode::label_length_limit);
-  encode_sorted(points, count, out);
+  if (count > kMax32) {
+    error = ErrorCode::label_length_limit;
+    return false;
+  }
+  const std::size_t start = out.size();
+  if (!encode_sorted(points, count, out)) {
+    out.resize(start);
+    error = ErrorCode::punycode_overflow;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace ravelin

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/errors.hpp"
 #include "core/limits.hpp"
 
 namespace ravelin {
@@ -25,6 +26,12 @@ std::string punycode_encode_label_fallback(std::string_view label);
 // Unicode scalar values. A short label allocates nothing beyond out; a long
 // one uses the sorted encoder's scratch, kept per thread.
 void punycode_encode_points(const std::uint32_t* points, std::size_t count, std::string& out);
+
+// The same reporting failure instead of throwing it: answers false, with out
+// as it was and in error the code punycode_encode_points throws. Running out
+// of memory still throws std::bad_alloc.
+bool try_punycode_encode_points(const std::uint32_t* points, std::size_t count, std::string& out,
+                                ErrorCode& error);
 
 // Whether an "xn--" label (its bytes, or their values as code points) that
 // decoded to text with a code point above U+007F is certainly what encoding

@@ -230,7 +230,7 @@ class WrittenSet {
 // The encoder for labels of any length up to 2^32 code points, appending to
 // out: the code points are ordered once and each delta is a count of
 // written positions, so a label costs no pass per distinct value.
-void encode_sorted(const std::uint32_t* points, std::size_t size, std::string& out) {
+bool encode_sorted(const std::uint32_t* points, std::size_t size, std::string& out) {
   const std::uint64_t basic = begin_output(points, size, out);
   const auto count = static_cast<std::size_t>(size - basic);
   const ScratchLease<EncoderScratch> scratch;
@@ -250,7 +250,7 @@ void encode_sorted(const std::uint32_t* points, std::size_t size, std::string& o
   std::size_t next = 0;
   while (next < count) {
     const std::uint32_t m = value_at(next);
-    add_scaled(delta, h, m, n);
+    if (!add_scaled(delta, h, m, n)) return false;
     n = m;
     // Within one value the deltas are counts of smaller code points between
     // consecutive occurrences, so counts of written positions replace a pass
@@ -259,7 +259,7 @@ void encode_sorted(const std::uint32_t* points, std::size_t size, std::string& o
     const std::size_t group_start = next;
     std::size_t last_position = position_at(next);
     std::uint64_t smaller_before_last = written.members_before(last_position);
-    add_checked(delta, smaller_before_last);
+    if (!add_checked(delta, smaller_before_last)) return false;
     for (;;) {
       if (delta == 0) {
         // Nothing smaller since the occurrence before (a letter repeated
@@ -291,15 +291,16 @@ void encode_sorted(const std::uint32_t* points, std::size_t size, std::string& o
       const std::size_t position = position_at(next);
       const std::uint64_t smaller_before =
           written.members_before(position, last_position, smaller_before_last);
-      add_checked(delta, smaller_before - smaller_before_last);
+      if (!add_checked(delta, smaller_before - smaller_before_last)) return false;
       smaller_before_last = smaller_before;
       last_position = position;
     }
-    add_checked(delta, smaller_in_label - smaller_before_last);
+    if (!add_checked(delta, smaller_in_label - smaller_before_last)) return false;
     written.insert_rising(order, group_start, next);
-    add_checked(delta, 1);
+    if (!add_checked(delta, 1)) return false;
     ++n;
   }
+  return true;
 }
 
 }  // namespace punycode_digits

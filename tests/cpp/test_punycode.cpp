@@ -328,6 +328,44 @@ TEST(Punycode, DecodeFailures) {
   }
 }
 
+// Valid labels with bytes changed, cut or added, so that every failure shows
+// up at every place: the decoder must give the plain decoder's code points,
+// or its error.
+TEST(Punycode, DecodeAgreesWithThePlainDecoder) {
+  LabelGenerator gen(5150);
+  const std::string pool = "aAzZ09-9_.\xC3\x80 kx";
+  const auto result = [](auto&& decode) {
+    try {
+      const CodePoints points = decode();
+      return codepoints_to_utf8(points.data(), points.size());
+    } catch (const RavelinError& e) {
+      return std::string(error_code_name(e.code()));
+    }
+  };
+  for (int round = 0; round < 20000; ++round) {
+    const CodePoints points = gen.points(round % 10 == 0 ? 300 : 40, kLdh);
+    std::string label = punycode_encode_label_fallback(codepoints_to_utf8(points));
+    for (std::size_t edits = gen.pick(0, 3); edits > 0 && label.size() > 4; --edits) {
+      const std::size_t at = gen.pick(4, label.size() - 1);
+      switch (gen.pick(0, 3)) {
+        case 0: label[at] = pool[gen.pick(0, pool.size() - 1)]; break;
+        case 1: label.resize(at); break;
+        case 2: label.insert(at, gen.pick(1, 14), '9'); break;
+        default: label.insert(at, 1, pool[gen.pick(0, pool.size() - 1)]); break;
+      }
+    }
+    if (!starts_with_xn_prefix(label)) continue;
+    const std::string expected =
+        result([&] { return ravelin_test::punycode_decode_reference(label); });
+    const std::string got = result([&] {
+      CodePoints points(label.size() - 4);
+      points.resize(punycode_decode_points(label.data(), label.size(), points.data()));
+      return points;
+    });
+    ASSERT_EQ(got, expected) << label;
+  }
+}
+
 TEST(Punycode, RandomLabelsRoundTrip) {
   LabelGenerator gen(20261216);
   // Printable ASCII without letters, digits or '-': basic code points too.

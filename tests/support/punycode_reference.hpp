@@ -1,4 +1,4 @@
-// Encoders that production does not run, for tests and fuzz checks to hold
+// Encoders and a decoder that production does not run, for tests and fuzz checks to hold
 // the codec's encoders to.
 #pragma once
 
@@ -17,5 +17,9 @@ std::string punycode_encode_reference(const ravelin::CodePoints& points);
 // production hands to the short-label encoder. Same contract as above, for
 // labels of fewer than 2^32 code points.
 std::string punycode_encode_with_sorted_encoder(const ravelin::CodePoints& points);
+
+// The plain decoder, for labels that start with the prefix: the code points,
+// or the RavelinError the production decoder throws for the same label.
+ravelin::CodePoints punycode_decode_reference(const std::string& label);
 
 }  // namespace ravelin_test
