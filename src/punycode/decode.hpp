@@ -24,8 +24,8 @@ std::size_t punycode_decode_points(const char* label, std::size_t size, std::uin
 // The same without throwing, for callers that only reject (host
 // normalisation, where a dirty list fails millions of labels): on success
 // stores the count and answers true; otherwise stores in error the code that
-// punycode_decode_points throws and answers false, with output and count
-// unspecified and untouched respectively.
+// punycode_decode_points throws and answers false. After a failure count is
+// as it was and output may hold part of a decoding.
 bool try_punycode_decode_points(const char* label, std::size_t size, std::uint32_t* output,
                                 std::size_t& count, ErrorCode& error) noexcept;
 
