@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ascii_host.hpp"
 #include "core/errors.hpp"
 #include "core/limits.hpp"
 #include "core/utf8.hpp"
@@ -640,7 +641,35 @@ inline std::string check_host_text(const std::string& host) {
   return "";
 }
 
+// The byte verdict and lowering read in overlapping pieces: on the fuzzer's
+// own buffer, sized exactly, the address sanitiser sees any read past either
+// end that a string's spare capacity would hide. Both must match their
+// byte-at-a-time forms.
+inline std::string check_ascii_bytes(const std::uint8_t* data, std::size_t size) {
+  const char* const text = reinterpret_cast<const char*>(data);
+  for (int flags = 0; flags < 4; ++flags) {
+    const ravelin::AsciiHostRules rules{(flags & 1) != 0, (flags & 2) != 0};
+    if (ravelin::ascii_host_verdict(text, size, rules) !=
+        ravelin::ascii_host_verdict_scalar(text, size, rules)) {
+      return "the vector and scalar byte verdicts disagree, flags " + std::to_string(flags) +
+             " for " + hex(std::string(text, size));
+    }
+  }
+  std::vector<char> lowered(size);
+  ravelin::lower_ascii(text, size, lowered.data());
+  for (std::size_t i = 0; i < size; ++i) {
+    const unsigned char c = data[i];
+    if (static_cast<unsigned char>(lowered[i]) != (c >= 'A' && c <= 'Z' ? c + 0x20 : c)) {
+      return "lower_ascii changed byte " + std::to_string(i) + " of " +
+             hex(std::string(text, size));
+    }
+  }
+  return "";
+}
+
 inline std::string check_host(const std::uint8_t* data, std::size_t size) {
+  const std::string failure = check_ascii_bytes(data, size);
+  if (!failure.empty()) return failure;
   for (const std::string& text : texts(data, size)) {
     const std::string failure = check_host_text(text);
     if (!failure.empty()) return failure;

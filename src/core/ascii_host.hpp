@@ -30,6 +30,12 @@ enum class AsciiHostVerdict : unsigned char {
 AsciiHostVerdict ascii_host_verdict(const char* text, std::size_t size,
                                     AsciiHostRules rules) noexcept;
 
+// The same verdict a byte at a time: what the vector scan hands its rare
+// names to, what other platforms and long names use, and what the vector
+// scan is tested against.
+AsciiHostVerdict ascii_host_verdict_scalar(const char* text, std::size_t size,
+                                           AsciiHostRules rules) noexcept;
+
 // Writes text[0, size) with A-Z lowered to out, which holds size bytes; out
 // may be text itself.
 void lower_ascii(const char* text, std::size_t size, char* out) noexcept;

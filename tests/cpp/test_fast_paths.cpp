@@ -93,6 +93,64 @@ TEST(FastPaths, AsciiVerdictMatchesPipeline) {
   EXPECT_GT(lowered, 20000);
 }
 
+// The vector scan must give the scalar scan's answer on every host, refusals
+// included. Besides the random hosts, plain names of every length get each
+// byte that decides an answer at every position, so that every place where
+// the scan's overlapping loads meet is tried: a pair of separators, one
+// separator, a capital, a byte that may not stand in a name.
+TEST(FastPaths, AsciiVerdictMatchesScalarScan) {
+  std::vector<std::string> hosts = adversarial_ascii_hosts();
+  const std::vector<std::string> inserts = {"..", ".-", "-.", "--", ".", "-", "Q", "_", "\x80",
+                                            "/", ":", "@", "[", "`", "{", ","};
+  for (std::size_t length = 1; length <= 80; ++length) {
+    std::string plain;
+    for (std::size_t i = 0; i < length; ++i) plain += "ab.c-d0z9"[i % 9];
+    if (plain.back() == '.' || plain.back() == '-') plain.back() = 'e';
+    for (const std::string& insert : inserts) {
+      for (std::size_t at = 0; at + insert.size() <= length; ++at) {
+        std::string host = plain;
+        host.replace(at, insert.size(), insert);
+        hosts.push_back(host);
+        hosts.push_back(host + ".");
+      }
+    }
+    hosts.push_back(plain);
+  }
+  for (const std::string& host : hosts) {
+    for (int flags = 0; flags < 4; ++flags) {
+      const AsciiHostRules rules{(flags & 1) != 0, (flags & 2) != 0};
+      ASSERT_EQ(ascii_host_verdict(host.data(), host.size(), rules),
+                ascii_host_verdict_scalar(host.data(), host.size(), rules))
+          << "host \"" << host << "\", flags " << flags;
+    }
+  }
+}
+
+// Lowering touches exactly the bytes asked for, in place or not, at every
+// length around the block sizes, whatever the bytes.
+TEST(FastPaths, LowerAsciiMatchesBytewise) {
+  std::mt19937 random(7);
+  for (std::size_t length = 0; length <= 80; ++length) {
+    for (int round = 0; round < 50; ++round) {
+      std::string text(length, '\0');
+      for (char& c : text) {
+        c = static_cast<char>(round % 2 == 0 ? "AZaz@[`{09.-"[random() % 12] : random() % 256);
+      }
+      std::string expected = text;
+      for (char& c : expected) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
+      }
+      // Guard bytes on both sides must survive.
+      std::string out(length + 2, '#');
+      lower_ascii(text.data(), length, &out[1]);
+      ASSERT_EQ(out, "#" + expected + "#") << "length " << length;
+      std::string in_place = text;
+      lower_ascii(in_place.data(), length, &in_place[0]);
+      ASSERT_EQ(in_place, expected) << "length " << length;
+    }
+  }
+}
+
 // Pieces that each exercise a step of the pipeline: mapping (capitals,
 // full-width forms, ignored, disallowed, long mappings, the other full stops),
 // NFC (decomposed and reordered marks, Hangul jamo), joiners after viramas
