@@ -300,7 +300,7 @@ NormalizeResult host_normalize_with_tables(const char* text, std::size_t size,
     case AsciiHostVerdict::unchanged:
       return NormalizeResult{true, std::string(text, size)};
     case AsciiHostVerdict::lowered: {
-      NormalizeResult result{true, std::string(size, '\0')};
+      NormalizeResult result{true, std::string(text, size)};
       lower_ascii(text, size, &result.value[0]);
       return result;
     }
@@ -320,12 +320,30 @@ NormalizeResult host_normalize_with_tables(const char* text, std::size_t size,
 RAVELIN_UNICODE_VERSIONS(RAVELIN_HOST_INSTANTIATE)
 #undef RAVELIN_HOST_INSTANTIATE
 
+namespace {
+
+// The byte verdict needs no tables, but an unknown version still fails
+// every host: versions are numbered from 0 without gaps.
+bool known_version(UnicodeVersion version) noexcept {
+  return static_cast<std::size_t>(version) < unicode_version_count();
+}
+
+}  // namespace
+
+// The verdict comes before the switch over versions, so that the plain names
+// that make up most input pay for neither.
 NormalizeResult host_normalize_one(const char* text, std::size_t size,
                                    const NormalizeOptions& options) {
+  const AsciiHostVerdict verdict = ascii_host_verdict(text, size, ascii_host_rules(options));
+  if (verdict != AsciiHostVerdict::other && known_version(options.version)) {
+    NormalizeResult result{true, std::string(text, size)};
+    if (verdict == AsciiHostVerdict::lowered) lower_ascii(text, size, &result.value[0]);
+    return result;
+  }
   return with_unicode_tables(options.version, NormalizeResult{false, std::string()},
                              [&](auto tables) {
-                               return host_normalize_with_tables<decltype(tables)>(text, size,
-                                                                                   options);
+                               return host_normalize_pipeline<decltype(tables)>(text, size,
+                                                                                options);
                              });
 }
 
