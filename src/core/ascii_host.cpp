@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #if defined(__SSE2__) && defined(__GNUC__)
 #define RAVELIN_ASCII_HOST_SSE2 1
@@ -62,6 +63,8 @@ AsciiHostVerdict scalar_verdict(const char* text, std::size_t end, AsciiHostRule
 }
 
 #if RAVELIN_ASCII_HOST_SSE2
+constexpr std::string_view dot_ace_prefix = ".xn--";
+
 // Nearly every host is letters and digits with single dots and hyphens
 // between them. The vector scan answers exactly those: every byte allowed, no
 // two separators ('.' or '-') side by side, none first or last. Such a name
@@ -119,8 +122,16 @@ struct Scan {
   AsciiHostVerdict verdict(const char* text, std::size_t end, AsciiHostRules rules) const noexcept {
     if (_mm_movemask_epi8(allowed) != 0xFFFF) return AsciiHostVerdict::other;
     const auto separator = [](char c) { return static_cast<unsigned char>(c - '-') < 2; };
-    if ((_mm_movemask_epi8(paired) != 0) | separator(text[0]) | separator(text[end - 1]))
+    if ((_mm_movemask_epi8(paired) != 0) | separator(text[0]) | separator(text[end - 1])) {
+      // Most names with "--" hold an "xn--" label, which is never plain:
+      // those in lower case, by far the most, are found without the scan.
+      const std::string_view name(text, end);
+      if (name.compare(0, ace_prefix_length, ace_prefix) == 0 ||
+          name.find(dot_ace_prefix) != std::string_view::npos) {
+        return AsciiHostVerdict::other;
+      }
       return scalar_verdict(text, end, rules);
+    }
     return _mm_movemask_epi8(upper) != 0 ? AsciiHostVerdict::lowered
                                          : AsciiHostVerdict::unchanged;
   }

@@ -64,34 +64,35 @@ void append_utf8(std::string& out, std::uint32_t cp) {
 }
 
 void append_utf8(std::string& out, const std::uint32_t* points, std::size_t count) {
-  // Sized once and written through a pointer: appending byte by byte costs
-  // a capacity check per byte.
-  std::size_t bytes = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::uint32_t cp = points[i];
-    if (cp > 0x10FFFF) throw_error(ErrorCode::invalid_unicode_code_point);
-    bytes += 1 + (cp > 0x7F) + (cp > 0x7FF) + (cp > 0xFFFF);
-  }
-  const std::size_t start = out.size();
-  out.resize(start + bytes);
-  char* at = &out[start];
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::uint32_t cp = points[i];
-    if (cp <= 0x7F) {
-      *at++ = static_cast<char>(cp);
-    } else if (cp <= 0x7FF) {
-      *at++ = static_cast<char>(0xC0 | (cp >> 6));
-      *at++ = static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp <= 0xFFFF) {
-      *at++ = static_cast<char>(0xE0 | (cp >> 12));
-      *at++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      *at++ = static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      *at++ = static_cast<char>(0xF0 | (cp >> 18));
-      *at++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      *at++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      *at++ = static_cast<char>(0x80 | (cp & 0x3F));
+  // Encoded a chunk at a time on the stack and appended whole: appending byte
+  // by byte costs a capacity check per byte, and sizing the string first
+  // costs a pass to count and the zeroing of what is then overwritten.
+  constexpr std::size_t chunk = 64;
+  char bytes[chunk * 4];
+  for (std::size_t from = 0; from < count; from += chunk) {
+    const std::size_t to = count - from < chunk ? count : from + chunk;
+    char* at = bytes;
+    for (std::size_t i = from; i < to; ++i) {
+      const std::uint32_t cp = points[i];
+      if (cp <= 0x7F) {
+        *at++ = static_cast<char>(cp);
+      } else if (cp <= 0x7FF) {
+        *at++ = static_cast<char>(0xC0 | (cp >> 6));
+        *at++ = static_cast<char>(0x80 | (cp & 0x3F));
+      } else if (cp <= 0xFFFF) {
+        *at++ = static_cast<char>(0xE0 | (cp >> 12));
+        *at++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *at++ = static_cast<char>(0x80 | (cp & 0x3F));
+      } else if (cp <= 0x10FFFF) {
+        *at++ = static_cast<char>(0xF0 | (cp >> 18));
+        *at++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        *at++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *at++ = static_cast<char>(0x80 | (cp & 0x3F));
+      } else {
+        throw_error(ErrorCode::invalid_unicode_code_point);
+      }
     }
+    out.append(bytes, static_cast<std::size_t>(at - bytes));
   }
 }
 

@@ -78,7 +78,8 @@ std::string codepoints_to_utf8(const std::uint32_t* points, std::size_t count);
 // Appends the UTF-8 form of one code point (at most U+10FFFF) to out.
 void append_utf8(std::string& out, std::uint32_t cp);
 
-// The same for points[0, count), each at most U+10FFFF, or nothing appended.
+// The same for points[0, count); a value above U+10FFFF throws, with the
+// code points before its chunk of 64 appended.
 void append_utf8(std::string& out, const std::uint32_t* points, std::size_t count);
 
 bool has_non_ascii(std::string_view bytes) noexcept;

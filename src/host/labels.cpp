@@ -18,7 +18,7 @@ bool is_ace_piece(const std::uint32_t* piece, std::size_t length) noexcept {
 }  // namespace
 
 HostError read_label(const std::uint32_t* piece, std::size_t length, AceLabelBuffer& buffer,
-                     HostLabel& label) {
+                     HostLabel& label, const char* bytes) {
   if (length == 0) return HostError::empty_label;
   if (!is_ace_piece(piece, length)) {
     label = HostLabel{piece, length, false, nullptr, 0};
@@ -27,13 +27,16 @@ HostError read_label(const std::uint32_t* piece, std::size_t length, AceLabelBuf
   // The decoder refuses what does not fit the buffer, and any piece holding
   // a code point from U+0080 up, so the decoder's input is taken as bytes.
   if (length > max_label_bytes) return HostError::invalid_punycode;
-  for (std::size_t i = 0; i < length; ++i) {
-    if (piece[i] >= 0x80) return HostError::invalid_punycode;
-    buffer.bytes[i] = static_cast<char>(piece[i]);
+  if (bytes == nullptr) {
+    for (std::size_t i = 0; i < length; ++i) {
+      if (piece[i] >= 0x80) return HostError::invalid_punycode;
+      buffer.bytes[i] = static_cast<char>(piece[i]);
+    }
+    bytes = buffer.bytes;
   }
   std::size_t size = 0;
   ErrorCode error{};
-  if (!try_punycode_decode_points(buffer.bytes, length, buffer.points, size, error)) {
+  if (!try_punycode_decode_points(bytes, length, buffer.points, size, error)) {
     return HostError::invalid_punycode;
   }
   label = HostLabel{buffer.points, size, true, piece, length};

@@ -54,8 +54,9 @@ struct AceLabelBuffer {
 // Reads the label piece[0, length) into label. An "xn--" piece is decoded into
 // buffer, replacing what it held, so label points into it until the next
 // call. Anything but HostError::none fails the host: an empty label, or an
-// "xn--" label that does not decode.
+// "xn--" label that does not decode. bytes, when not null, is the piece as
+// the ASCII text it is, which the decoder then reads in place.
 HostError read_label(const std::uint32_t* piece, std::size_t length, AceLabelBuffer& buffer,
-                HostLabel& label);
+                     HostLabel& label, const char* bytes = nullptr);
 
 }  // namespace ravelin

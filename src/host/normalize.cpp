@@ -99,7 +99,9 @@ HostError host_pipeline(const char* text, std::size_t size, const NormalizeOptio
   // are written back as they stand), and the Unicode form of an unchanged
   // host until an "xn--" label turns up. Such a form is not written label by
   // label; it is copied at the end.
-  const bool ascii_is_text = write_ascii && host.ascii && !host.changed;
+  // The mapped code points of an unchanged ASCII host are its bytes.
+  const bool points_are_bytes = host.ascii && !host.changed;
+  const bool ascii_is_text = write_ascii && points_are_bytes;
   bool unicode_is_text = write_unicode && !host.changed;
 
   // Each label is checked and written as soon as it is split, so no record
@@ -124,7 +126,8 @@ HostError host_pipeline(const char* text, std::size_t size, const NormalizeOptio
   HostLabel label;
   for (std::size_t start = 0;;) {
     const std::size_t stop = label_end(normalized, start, normalized_size);
-    HostError error = read_label(normalized + start, stop - start, ace_label, label);
+    HostError error = read_label(normalized + start, stop - start, ace_label, label,
+                                 points_are_bytes ? text + start : nullptr);
     std::uint8_t label_flags = host_flags;
     if (error == HostError::none) {
       error = label_is_valid_flagged<Tables>(label.points, label.size, label.was_ace, options,

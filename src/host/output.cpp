@@ -21,17 +21,11 @@ bool append_punycode(const HostLabel& label, std::string& out) {
 }  // namespace
 
 HostError check_ace_label(const HostLabel& label, std::string& scratch) {
-  bool ascii = true;
-  for (std::size_t i = 0; i < label.size; ++i) {
-    const std::uint32_t cp = label.points[i];
-    if (cp >= 0x80) {
-      ascii = false;
-      // Not a Unicode scalar value: no UTF-8 form, so no Punycode form.
-      if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return HostError::disallowed;
-    }
-  }
-  // An ASCII-only text would encode to itself, without the prefix.
-  if (ascii) return HostError::invalid_punycode;
+  // The decoder inserts one code point from U+0080 up, and a Unicode scalar
+  // value, for each number after the last '-', so a decoded text is all
+  // ASCII exactly when its "xn--" form ends in that '-'. Such a text would
+  // encode to itself, without the prefix.
+  if (label.ace_text[label.ace_size - 1] == '-') return HostError::invalid_punycode;
   const std::uint32_t* own = label.ace_text;
   if (ace_is_encoder_output(own, label.ace_size)) return HostError::none;
   const std::size_t start = scratch.size();
