@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "core/errors.hpp"
 #include "core/limits.hpp"
@@ -95,11 +96,11 @@ bool try_punycode_decode_points(const char* label, std::size_t size, std::uint32
     }
     const auto slot = static_cast<std::size_t>(at);
     i = at;
-    // Appending, the common case, needs no call to move nothing.
-    if (slot != written) {
-      std::memmove(output + slot + 1, output + slot, (written - slot) * sizeof *output);
-    }
-    output[slot] = n;
+    // A label holds at most 59 code points: the few after the slot are
+    // rotated along in one pass, cheaper than a call to memmove (which a
+    // plain copying loop would be compiled into).
+    std::uint32_t carried = n;
+    for (std::size_t j = slot; j <= written; ++j) std::swap(carried, output[j]);
     ++written;
     ++i;
   }
