@@ -107,13 +107,24 @@ HostError map_host(const char* text, std::size_t end, bool use_std3_ascii_rules,
   std::size_t scalar_end = 0;
   for (std::size_t pos = 0; pos < end;) {
 #if RAVELIN_MAPPING_SSE2
-    if (pos >= scalar_end && end - pos >= 16) {
-      if (mapping_detail::copy_plain_block(text + pos, points + count)) {
-        pos += 16;
-        count += 16;
-        continue;
+    if (pos >= scalar_end) {
+      if (end - pos >= 16) {
+        if (mapping_detail::copy_plain_block(text + pos, points + count)) {
+          pos += 16;
+          count += 16;
+          continue;
+        }
+        scalar_end = pos + 16;
+      } else if (count == pos && end >= 16) {
+        // The last block overlaps the ones before. While the code points sit
+        // at their bytes' offsets (count == pos), as over any run of plain
+        // bytes, it writes over those already written the values they hold.
+        if (mapping_detail::copy_plain_block(text + end - 16, points + end - 16)) {
+          count = end;
+          break;
+        }
+        scalar_end = end;
       }
-      scalar_end = pos + 16;
     }
 #endif
     const auto byte = static_cast<unsigned char>(text[pos]);

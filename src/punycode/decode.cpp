@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <utility>
 
 #include "core/errors.hpp"
 #include "core/limits.hpp"
@@ -29,6 +28,15 @@ std::string punycode_decode_label_fallback(std::string_view label) {
   std::uint32_t output[max_label_bytes - ace_prefix_length];
   return codepoints_to_utf8(output, punycode_decode_points(label.data(), label.size(), output));
 }
+
+namespace {
+
+// How many digits of a number are read without overflow checks (see the
+// decoder's loop).
+constexpr std::uint32_t kUncheckedDigits = 12;
+static_assert(max_label_bytes < (std::uint64_t{1} << 20), "i starts far below 2^62");
+
+}  // namespace
 
 std::size_t punycode_decode_points(const char* label, std::size_t size, std::uint32_t* output) {
   std::size_t count = 0;
@@ -75,6 +83,17 @@ bool try_punycode_decode_points(const char* label, std::size_t size, std::uint32
       if (pos >= size) return fail(ErrorCode::truncated_punycode_input);
       const std::uint32_t digit = digit_values.of[static_cast<unsigned char>(label[pos++])];
       if (digit >= kBase) return fail(ErrorCode::invalid_punycode_digit);
+      if (k <= kUncheckedDigits * kBase) {
+        // Within the first digits of a number nothing can overflow: i starts
+        // below max_label_bytes, the m-th digit (from 0) adds at most
+        // 35 * 35^m, and 12 digits add less than 35^12 * 35/34 < 2^62; w
+        // stays at most 35^12.
+        i += digit * w;
+        const std::uint32_t t = threshold(k, bias);
+        if (digit < t) break;
+        w *= kBase - t;
+        continue;
+      }
       // Both factors below are under kBase, so a w this small cannot
       // overflow and the exact test, a division, is only made for large w.
       const bool small_w = w <= kMax64 / kBase;
@@ -96,11 +115,11 @@ bool try_punycode_decode_points(const char* label, std::size_t size, std::uint32
     }
     const auto slot = static_cast<std::size_t>(at);
     i = at;
-    // A label holds at most 59 code points: the few after the slot are
-    // rotated along in one pass, cheaper than a call to memmove (which a
-    // plain copying loop would be compiled into).
-    std::uint32_t carried = n;
-    for (std::size_t j = slot; j <= written; ++j) std::swap(carried, output[j]);
+    // Appending, the common case, needs no call to move nothing.
+    if (slot != written) {
+      std::memmove(output + slot + 1, output + slot, (written - slot) * sizeof *output);
+    }
+    output[slot] = n;
     ++written;
     ++i;
   }
