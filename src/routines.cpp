@@ -98,7 +98,7 @@ NormalizeOptions host_options(const std::string& unicode_version, bool check_hyp
 // The R string of a form that is the host's own text: the element itself
 // when R holds it as that UTF-8 (ASCII, or marked UTF-8), as most hosts
 // are, so that no new string is made and R's string cache is not searched.
-// An ASCII form is known to be ASCII and needs no scan.
+// Text the core reports as ASCII needs no scan.
 SEXP form_of_text(SEXP element, const ravelin_r::ElementText& input, bool known_ascii) {
   if (input.as_stored() && (known_ascii || Rf_getCharCE(element) == CE_UTF8)) return element;
   return ravelin_r::reuse_or_make_utf8(element, input, input.data(), input.size());
@@ -140,7 +140,7 @@ Rcpp::CharacterVector transform_hosts(const Rcpp::CharacterVector& hosts,
         SEXP value = NA_STRING;
         if (outcome.ok) {
           const bool is_text = ascii_form ? outcome.ascii_is_text : outcome.unicode_is_text;
-          value = is_text ? form_of_text(element, input, ascii_form)
+          value = is_text ? form_of_text(element, input, outcome.text_is_ascii)
                           : ravelin_r::reuse_or_make_utf8(element, input, form);
         }
         SET_STRING_ELT(result, i, value);
@@ -321,10 +321,10 @@ Rcpp::List host_check_cpp(Rcpp::CharacterVector hosts, std::string unicode_versi
           // Each string is protected as an element of its column before the
           // next is made.
           ascii[i] = outcome.ascii_is_text
-                         ? form_of_text(element, input, true)
+                         ? form_of_text(element, input, outcome.text_is_ascii)
                          : ravelin_r::reuse_or_make_utf8(element, input, ascii_form);
           if (outcome.unicode_is_text) {
-            unicode[i] = form_of_text(element, input, false);
+            unicode[i] = form_of_text(element, input, outcome.text_is_ascii);
           } else if (!outcome.ascii_is_text && unicode_form == ascii_form) {
             unicode[i] = ascii[i];
           } else {

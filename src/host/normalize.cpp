@@ -53,8 +53,8 @@ std::size_t label_number(const std::uint32_t* points, std::size_t at) noexcept {
 // one, and last the length of the name.
 template <class Tables, HostOutput output>
 HostError host_pipeline(const char* text, std::size_t size, const NormalizeOptions& options,
-                        std::string* ascii, std::string* unicode, std::size_t& error_label,
-                        bool& ascii_text, bool& unicode_text) {
+                        std::string* ascii, std::string* unicode, HostOutcome& outcome) {
+  std::size_t& error_label = outcome.error_label;
   constexpr bool write_ascii = output != HostOutput::unicode;
   constexpr bool write_unicode = output != HostOutput::ascii;
   // Only a literal '.' at the very end marks the root (U+3002 and its kin
@@ -206,8 +206,9 @@ HostError host_pipeline(const char* text, std::size_t size, const NormalizeOptio
 
   if (write_ascii && !ascii_is_text && trailing_dot) ascii->push_back('.');
   if (write_unicode && !unicode_is_text && trailing_dot) unicode->push_back('.');
-  ascii_text = ascii_is_text;
-  unicode_text = unicode_is_text;
+  outcome.ascii_is_text = ascii_is_text;
+  outcome.unicode_is_text = unicode_is_text;
+  outcome.text_is_ascii = host.ascii;
   return HostError::none;
 }
 
@@ -217,9 +218,7 @@ template <class Tables, HostOutput output>
 HostOutcome pipeline_into(const char* text, std::size_t size, const NormalizeOptions& options,
                           std::string* ascii, std::string* unicode) {
   HostOutcome outcome;
-  outcome.error = host_pipeline<Tables, output>(text, size, options, ascii, unicode,
-                                                outcome.error_label, outcome.ascii_is_text,
-                                                outcome.unicode_is_text);
+  outcome.error = host_pipeline<Tables, output>(text, size, options, ascii, unicode, outcome);
   outcome.ok = outcome.error == HostError::none;
   return outcome;
 }
@@ -235,6 +234,7 @@ HostOutcome forms_into(const char* text, std::size_t size, const NormalizeOption
   }
   HostOutcome outcome;
   outcome.ok = true;
+  outcome.text_is_ascii = true;
   if (verdict == AsciiHostVerdict::unchanged) {
     outcome.ascii_is_text = ascii != nullptr;
     outcome.unicode_is_text = unicode != nullptr;

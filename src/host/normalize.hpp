@@ -69,6 +69,9 @@ struct HostOutcome {
   std::size_t error_label = 0;
   bool ascii_is_text = false;
   bool unicode_is_text = false;
+  // Set with ascii_is_text or unicode_is_text when the text is all ASCII,
+  // which saves a caller that must know it a scan.
+  bool text_is_ascii = false;
 };
 
 // The rules under which the byte verdict's "unchanged" and "lowered" answers

@@ -287,6 +287,12 @@ TEST(HostNormalize, IntoCallsReuseTheirBuffers) {
       host_check_into("xn--bcher-kva.de", 16, options_of("", v17), ascii_buffer, unicode_buffer);
   EXPECT_TRUE(same.ascii_is_text);
   EXPECT_FALSE(same.unicode_is_text);
+  EXPECT_TRUE(same.text_is_ascii);
+  const std::string unicode = "b\u00FCcher.de";
+  const HostOutcome readable =
+      host_to_unicode_into(unicode.data(), unicode.size(), options_of("", v17), unicode_buffer);
+  EXPECT_TRUE(readable.unicode_is_text);
+  EXPECT_FALSE(readable.text_is_ascii);
 }
 
 TEST(HostNormalize, LabelChecks) {
