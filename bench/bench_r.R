@@ -31,6 +31,7 @@ read_class <- function(name) {
 classes <- c("ascii_lower", "ascii_mixed", "idn_unicode", "idn_ace")
 
 floor_source <- '
+#include <string.h>
 #include <R.h>
 #include <Rinternals.h>
 
@@ -38,6 +39,28 @@ SEXP floor_identity(SEXP x) {
   R_xlen_t n = XLENGTH(x);
   SEXP out = PROTECT(allocVector(STRSXP, n));
   for (R_xlen_t i = 0; i < n; i++) SET_STRING_ELT(out, i, STRING_ELT(x, i));
+  UNPROTECT(1);
+  return out;
+}
+
+/* New strings, as a routine whose results are not yet in the string cache makes
+   them: each input with one byte appended, so that R allocates and caches
+   every one, as it must for a Unicode form it has not seen. */
+SEXP floor_mknew(SEXP x) {
+  R_xlen_t n = XLENGTH(x);
+  SEXP out = PROTECT(allocVector(STRSXP, n));
+  char buffer[4096];
+  for (R_xlen_t i = 0; i < n; i++) {
+    SEXP s = STRING_ELT(x, i);
+    int len = LENGTH(s);
+    if (s == NA_STRING || len >= (int) sizeof buffer - 1) {
+      SET_STRING_ELT(out, i, s);
+      continue;
+    }
+    memcpy(buffer, CHAR(s), len);
+    buffer[len] = \'~\';
+    SET_STRING_ELT(out, i, mkCharLenCE(buffer, len + 1, CE_UTF8));
+  }
   UNPROTECT(1);
   return out;
 }
@@ -69,6 +92,7 @@ build_floor <- function() {
 floor_dll <- build_floor()
 floor_identity <- getNativeSymbolInfo("floor_identity", floor_dll)
 floor_mkchar <- getNativeSymbolInfo("floor_mkchar", floor_dll)
+floor_mknew <- getNativeSymbolInfo("floor_mknew", floor_dll)
 
 ns_per_element <- function(expr_fun, x) {
   force(x)
@@ -81,6 +105,7 @@ ns_per_element <- function(expr_fun, x) {
 jobs <- list(
   list("floor: same string", function(x) .Call(floor_identity, x), classes),
   list("floor: new string", function(x) .Call(floor_mkchar, x), classes),
+  list("floor: uncached string", function(x) .Call(floor_mknew, x), classes),
   list("host_normalize", function(x) host_normalize(x), classes),
   list("host_to_unicode", function(x) host_to_unicode(x), classes),
   list("host_check", function(x) host_check(x), classes),
@@ -168,6 +193,9 @@ for (cls in classes) {
   cat(sprintf("%-12s %26.2f %6s %40.2f %6s\n", cls, unicode / ascii,
               verdict(unicode / ascii, goal), check, verdict(check, 1)))
 }
+cat(sprintf(paste("On idn_ace, host_normalize() hands back the input strings and host_to_unicode()",
+                  "makes new ones: R allocates and caches each (floor: uncached string, %.1f ns).\n"),
+            lookup("floor: uncached string", "idn_ace")))
 cat("\n")
 # What R adds to the core: on a host whose result is the input string, no
 # more than it adds to a plain lower-case host, whose core time is the byte
