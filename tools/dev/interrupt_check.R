@@ -7,7 +7,7 @@
 # each interrupt (from the signal to the interrupt condition reaching R
 # code), R's heap after gc() and the resident size before and after the
 # interrupted calls, and whether the next whole call gives the reference
-# result. Fails when a latency passes 0.5 s, memory grows by more than
+# result. FUNCTIONS (comma-separated) runs some of the functions only. Fails when a latency passes 0.5 s, memory grows by more than
 # LIMIT_MB (default 8), a call was not interrupted or a result changed.
 #
 # Unix only (kill, /proc/self/status). Run with the package installed, e.g.
@@ -67,6 +67,10 @@ interrupted_call <- function(f) {
   for (i in 1:50) if (file.exists(stamp) && file.size(stamp) > 0) break else Sys.sleep(0.01)
   caught - as.numeric(readLines(stamp))
 }
+
+# FUNCTIONS (comma-separated) limits the run to some of them.
+only <- strsplit(Sys.getenv("FUNCTIONS", paste(names(cases), collapse = ",")), ",")[[1L]]
+cases <- cases[names(cases) %in% only]
 
 failed <- FALSE
 rows <- list()
