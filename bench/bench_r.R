@@ -215,6 +215,41 @@ if (!is.null(core_times)) {
                     "R - core on ascii_lower (%.1f ns)\n"), plain))
   cat("\n")
 }
+# A failing name should cost validate_domain() no more than 3 times a
+# passing one. The clean names are a million drawn from the classes above
+# (all valid), the dirty ones the same names each broken one way: a bad
+# hyphen or character, an empty or too long label, Punycode that does not
+# decode or is not the encoder's own form, a URL, a space.
+dirty_of <- function(hosts) {
+  kind <- seq_along(hosts) %% 9L
+  out <- hosts
+  out[kind == 0L] <- paste0("-", hosts[kind == 0L])
+  out[kind == 1L] <- paste0("a_b.", hosts[kind == 1L])
+  out[kind == 2L] <- paste0(strrep("a", 64L), ".", hosts[kind == 2L])
+  out[kind == 3L] <- paste0("xn--zz9999999999.", hosts[kind == 3L])
+  out[kind == 4L] <- paste0("xn--bcher-KVA.", hosts[kind == 4L])
+  out[kind == 5L] <- paste0("https://", hosts[kind == 5L], "/path?q=1")
+  out[kind == 6L] <- paste0("a..", hosts[kind == 6L])
+  out[kind == 7L] <- paste0("bad name.", hosts[kind == 7L])
+  out[kind == 8L] <- paste0(hosts[kind == 8L], "-")
+  out
+}
+clean <- unlist(lapply(c("ascii_lower", "idn_unicode", "idn_ace"), read_class), use.names = FALSE)
+set.seed(16)
+clean <- sample(clean[validate_domain(clean)$valid], 1e6, replace = TRUE)
+dirty <- dirty_of(clean)
+stopifnot(!any(validate_domain(dirty)$valid))
+invisible(gc())
+clean_ns <- ns_per_element(function(x) validate_domain(x), clean)
+dirty_ns <- ns_per_element(function(x) validate_domain(x), dirty)
+cat(sprintf("%-16s %14s %14s %14s %6s\n", "function", "clean ns", "dirty ns", "dirty/clean",
+            "goal"))
+cat(sprintf("%-16s %14.1f %14.1f %14.2f %6s\n", "validate_domain", clean_ns, dirty_ns,
+            dirty_ns / clean_ns, verdict(dirty_ns / clean_ns, 3)))
+cat("goal: a failing name costs validate_domain() at most 3 times a passing one (clean: a",
+    "million valid names of the classes above; dirty: each broken one way)\n\n")
+rm(clean, dirty)
+
 cat("/floor: over creating each result string from the input's bytes; /same: over",
     "handing back the input string itself\n")
 cat("urltools agrees: the share of equal results; where they differ, the C++ part shows",

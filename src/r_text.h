@@ -41,6 +41,38 @@ class TrimAfterLongInput {
   bool long_input_ = false;
 };
 
+// Lets the user interrupt a long loop, checking after every poll_elements
+// elements or poll_bytes of input, whichever comes first, so that the wait
+// stays short whatever the elements cost. Rcpp::checkUserInterrupt() asks R
+// in a top-level context, so R never long-jumps over C++ frames; it throws
+// Rcpp's InterruptedException, which unwinds the routine (its R vectors
+// released, its buffers and scratch leases given back) to the generated
+// wrapper, which hands R the interrupt only then.
+class InterruptPoll {
+ public:
+  InterruptPoll() = default;
+  InterruptPoll(const InterruptPoll&) = delete;
+  InterruptPoll& operator=(const InterruptPoll&) = delete;
+
+  // After each element, with its size in bytes.
+  void after(std::size_t bytes) {
+    bytes_ += bytes;
+    if (++elements_ < poll_elements && bytes_ < poll_bytes) return;
+    elements_ = 0;
+    bytes_ = 0;
+    Rcpp::checkUserInterrupt();
+  }
+
+ private:
+  // The slowest elements (failing names, long hosts) cost a few
+  // microseconds each or about 30 ns per byte: either limit is a few tens
+  // of milliseconds of work, and a check costs about a microsecond.
+  static constexpr std::size_t poll_elements = 8192;
+  static constexpr std::size_t poll_bytes = std::size_t{1} << 20;
+  std::size_t elements_ = 0;
+  std::size_t bytes_ = 0;
+};
+
 // R cannot hold a NUL inside a string, and Rf_mkCharLenCE would long-jump out
 // of C++ on one; Rcpp's own exception keeps the error inside the C++ handlers.
 inline SEXP make_utf8(const char* text, std::size_t size) {

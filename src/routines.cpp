@@ -46,14 +46,17 @@ Rcpp::CharacterVector convert_domains(const Rcpp::CharacterVector& domains, bool
   // copies it into its own string.
   std::string converted;
   ravelin_r::TrimAfterLongInput trim;
+  ravelin_r::InterruptPoll poll;
   const SEXP* const elements = STRING_PTR_RO(domains);
   for (R_xlen_t i = 0; i < n; ++i) {
     ravelin_r::prefetch_element(elements, i, n);
     SEXP element = elements[i];
     if (element == NA_STRING) {
       SET_STRING_ELT(result, i, NA_STRING);
+      poll.after(0);
       continue;
     }
+    poll.after(static_cast<std::size_t>(LENGTH(element)));
     try {
       const ravelin_r::ElementText input(element);
       trim.saw(input.size());
@@ -110,17 +113,20 @@ template <class OnNa, class Visit>
 void for_each_host(const Rcpp::CharacterVector& hosts, OnNa on_na, Visit visit) {
   const R_xlen_t n = hosts.size();
   ravelin_r::TrimAfterLongInput trim;
+  ravelin_r::InterruptPoll poll;
   const SEXP* const elements = STRING_PTR_RO(hosts);
   for (R_xlen_t i = 0; i < n; ++i) {
     ravelin_r::prefetch_element(elements, i, n);
     SEXP element = elements[i];
     if (element == NA_STRING) {
       on_na(i);
+      poll.after(0);
       continue;
     }
     const ravelin_r::ElementText input(element);
     trim.saw(input.size());
     visit(i, element, input);
+    poll.after(input.size());
   }
 }
 
@@ -169,42 +175,65 @@ Rcpp::List validate_domain_cpp(Rcpp::CharacterVector domains, bool strict) {
   Rcpp::List errors(n);
   Rcpp::List error_codes(n);
   const LabelBackend backend = select_label_backend(BackendPreference::automatic);
-  // Every valid element gets the same empty vectors: R copies a shared value
-  // before any change, and a million valid names need no million vectors.
+  // Every valid element gets the same empty vectors, and every element
+  // failing for one reason that reason's vectors, made at its first use: R
+  // copies a shared value before any change, and a million names need no
+  // million vectors.
   const Rcpp::CharacterVector none(0);
+  Rcpp::List reason_messages(error_code_count);
+  Rcpp::List reason_names(error_code_count);
   ravelin_r::TrimAfterLongInput trim;
+  ravelin_r::InterruptPoll poll;
   for (R_xlen_t i = 0; i < n; ++i) {
     SEXP element = STRING_ELT(domains, i);
     if (element == NA_STRING) {
       SET_VECTOR_ELT(errors, i, ravelin_r::native_vector("Domain is NA"));
       SET_VECTOR_ELT(error_codes, i, ravelin_r::native_vector("domain_na"));
+      poll.after(0);
       continue;
     }
     const ravelin_r::ElementText input(element);
     trim.saw(input.size());
-    const char* code_name = nullptr;
-    std::string what;
-    if (!plain_ascii_name(input, strict)) {
-      try {
-        // Validation keeps nothing of a label once it has passed.
-        for_each_domain_label(std::string_view(input.data(), input.size()), backend, strict, true,
-                              DomainTransform::none, [](const LabelInfo&) {});
-      } catch (const RavelinError& e) {
-        what = e.what();
-        code_name = error_code_name(e.code());
-      } catch (const std::exception& e) {
-        what = e.what();
-        code_name = "unknown_error";
-      }
-    }
-    if (code_name == nullptr) {
+    poll.after(input.size());
+    if (plain_ascii_name(input, strict)) {
       valid[i] = true;
       SET_VECTOR_ELT(errors, i, none);
       SET_VECTOR_ELT(error_codes, i, none);
-    } else {
-      SET_VECTOR_ELT(errors, i, ravelin_r::native_vector(what.c_str()));
-      SET_VECTOR_ELT(error_codes, i, ravelin_r::native_vector(code_name));
+      continue;
     }
+    // A failing name is reported, not thrown: a throw costs many times the
+    // check, and dirty lists fail most of their names.
+    ErrorCode error{};
+    bool ok = false;
+    try {
+      bool trailing_dot = false;
+      ok = try_for_each_domain_label(std::string_view(input.data(), input.size()), backend,
+                                     strict, true, DomainTransform::none,
+                                     [](const LabelInfo&) {}, trailing_dot, error);
+    } catch (const std::exception& e) {
+      // A backend's own failure, or memory: its message as it comes.
+      const RavelinError* const ravelin_error = dynamic_cast<const RavelinError*>(&e);
+      SET_VECTOR_ELT(errors, i, ravelin_r::native_vector(e.what()));
+      SET_VECTOR_ELT(error_codes, i,
+                     ravelin_r::native_vector(ravelin_error != nullptr
+                                                  ? error_code_name(ravelin_error->code())
+                                                  : "unknown_error"));
+      continue;
+    }
+    if (ok) {
+      valid[i] = true;
+      SET_VECTOR_ELT(errors, i, none);
+      SET_VECTOR_ELT(error_codes, i, none);
+      continue;
+    }
+    const auto reason = static_cast<R_xlen_t>(error);
+    if (VECTOR_ELT(reason_names, reason) == R_NilValue) {
+      SET_VECTOR_ELT(reason_messages, reason,
+                     ravelin_r::native_vector(error_code_message(error)));
+      SET_VECTOR_ELT(reason_names, reason, ravelin_r::native_vector(error_code_name(error)));
+    }
+    SET_VECTOR_ELT(errors, i, VECTOR_ELT(reason_messages, reason));
+    SET_VECTOR_ELT(error_codes, i, VECTOR_ELT(reason_names, reason));
   }
   return Rcpp::List::create(Rcpp::Named("domains") = domains, Rcpp::Named("valid") = valid,
                             Rcpp::Named("errors") = errors,
@@ -230,15 +259,18 @@ Rcpp::List compare_backends_cpp(Rcpp::CharacterVector domains, std::string mode,
   const PunycodeService libidn2_service(strict, select_label_backend(BackendPreference::libidn2),
                                         false);
   ravelin_r::TrimAfterLongInput trim;
+  ravelin_r::InterruptPoll poll;
   for (R_xlen_t i = 0; i < n; ++i) {
     SEXP element = STRING_ELT(domains, i);
     if (element == NA_STRING) {
       SET_STRING_ELT(fallback, i, NA_STRING);
       SET_STRING_ELT(libidn2, i, NA_STRING);
+      poll.after(0);
       continue;
     }
     const ravelin_r::ElementText input(element);
     trim.saw(input.size());
+    poll.after(input.size());
     const std::string_view text(input.data(), input.size());
     SET_STRING_ELT(fallback, i, make_utf8(apply_comparison_mode(fallback_service, mode, text)));
     SET_STRING_ELT(libidn2, i,

@@ -16,6 +16,7 @@ constexpr CodeText code_texts[] = {RAVELIN_ERROR_CODES(RAVELIN_ERROR_TEXT)};
 #undef RAVELIN_ERROR_TEXT
 
 constexpr std::size_t code_count = sizeof(code_texts) / sizeof(code_texts[0]);
+static_assert(code_count == error_code_count, "one count of the codes");
 
 // The table is indexed by code, so the values must run 0, 1, 2, ... in order.
 constexpr bool numbered_in_order() {
@@ -41,6 +42,10 @@ std::string error_message(ErrorCode code, const std::string& detail) {
 }
 
 }  // namespace
+
+const char* error_code_message(ErrorCode code) noexcept {
+  return in_range(code) ? code_texts[static_cast<std::size_t>(code)].message : nullptr;
+}
 
 const char* error_code_name(ErrorCode code) noexcept {
   return in_range(code) ? code_texts[static_cast<std::size_t>(code)].name

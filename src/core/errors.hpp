@@ -5,6 +5,7 @@
 // see their names through validate_domain(), so never renumber or rename them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -55,6 +56,14 @@ class RavelinError : public std::runtime_error {
  private:
   ErrorCode code_;
 };
+
+#define RAVELIN_ERROR_ONE(NAME, VALUE, MESSAGE) +1
+constexpr std::size_t error_code_count = 0 RAVELIN_ERROR_CODES(RAVELIN_ERROR_ONE);
+#undef RAVELIN_ERROR_ONE
+
+// The message a RavelinError of the code carries (backend_failure's without
+// a detail); nullptr for a value outside the enumeration.
+const char* error_code_message(ErrorCode code) noexcept;
 
 // The snake_case name of a code; "unknown_error" for any value outside the
 // enumeration (negative values included).

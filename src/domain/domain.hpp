@@ -3,7 +3,9 @@
 //
 // Labels keep their bytes and case; nothing is mapped or normalised. Each
 // label is checked completely before the next, and the first broken rule
-// throws its RavelinError (whole-name checks come before any label). The
+// throws its RavelinError (whole-name checks come before any label); the
+// try_ forms report that rule's code instead, for callers that judge long
+// lists of dirty names, where a throw per name costs many times the check. The
 // max_label_bytes limit always holds; the hyphen, letter-digit-hyphen and ACE
 // re-encoding rules need `strict`; the DNS name and label limits need
 // `strict` and `verify_dns_length`. An "xn--" label is decoded even when not
@@ -42,11 +44,24 @@ struct LabelInfo {
 LabelInfo check_domain_label(std::string_view label, const LabelBackend& backend, bool strict,
                              bool check_lengths, DomainTransform transform);
 
+// The same judgement filling info: answers false, with the code
+// check_domain_label would throw in error, where it would throw. Only the
+// built-in codec is asked without throwing, and only on labels of at most
+// max_label_bytes (all that whole names hold); otherwise the codec's
+// exceptions pass through as they come, and so does std::bad_alloc.
+bool try_check_domain_label(std::string_view label, const LabelBackend& backend, bool strict,
+                            bool check_lengths, DomainTransform transform, LabelInfo& info,
+                            ErrorCode& error);
+
 namespace domain_detail {
 
 // The whole-name checks; returns the length of the name without one final
 // '.'.
 std::size_t checked_name_length(std::string_view domain, bool check_lengths);
+
+// The same answering false, with the code in error, where that throws.
+bool try_checked_name_length(std::string_view domain, bool check_lengths, std::size_t& end,
+                             ErrorCode& error) noexcept;
 
 }  // namespace domain_detail
 
@@ -72,6 +87,43 @@ bool for_each_domain_label(std::string_view domain, const LabelBackend& backend,
     start = dot + 1;
   }
   return end != domain.size();
+}
+
+// for_each_domain_label reporting the first broken rule instead of throwing
+// it (see try_check_domain_label): answers false with its code in error,
+// having handed take the labels before it; on success stores in
+// trailing_dot what for_each_domain_label returns.
+template <class Take>
+bool try_for_each_domain_label(std::string_view domain, const LabelBackend& backend, bool strict,
+                               bool verify_dns_length, DomainTransform transform, Take&& take,
+                               bool& trailing_dot, ErrorCode& error) {
+  const bool check_lengths = strict && verify_dns_length;
+  std::size_t end = 0;
+  if (!domain_detail::try_checked_name_length(domain, check_lengths, end, error)) return false;
+  LabelInfo info;
+  std::size_t start = 0;
+  while (true) {
+    std::size_t dot = domain.find('.', start);
+    if (dot == std::string_view::npos || dot > end) dot = end;
+    const std::size_t length = dot - start;
+    if (length == 0) {
+      error = ErrorCode::domain_empty_label;
+      return false;
+    }
+    if (length > max_label_bytes) {
+      error = ErrorCode::label_length_limit;
+      return false;
+    }
+    if (!try_check_domain_label(domain.substr(start, length), backend, strict, check_lengths,
+                                transform, info, error)) {
+      return false;
+    }
+    take(static_cast<const LabelInfo&>(info));
+    if (dot == end) break;
+    start = dot + 1;
+  }
+  trailing_dot = end != domain.size();
+  return true;
 }
 
 }  // namespace ravelin

@@ -161,6 +161,73 @@ TEST(DomainValidation, WhatTheBackendReturnsIsChecked) {
   }
 }
 
+// The non-throwing walk gives what the throwing one gives, label records
+// included, on names combining every kind of label with every flag.
+TEST(DomainValidation, ReportingWalkAgreesWithThrowingWalk) {
+  const std::vector<std::string> labels = {
+      "example", "-a", "a-", "a_b", "Bücher", "xn--bcher-kva", "xn--bcher-KVA", "xn--abc-",
+      "xn--", "xn--zz9999999999", "xn--a_b", "xn---tda", std::string(64, 'a'),
+      std::string(40, '\xc3') + "x", "\xff", "\xc3\xbc" + std::string(70, 'b'),
+      "\xe4\xb8\xad\xe6\x96\x87\xc3\xa9\xd0\xb1\xc3\xbc\xe4\xb8\xad\xc3\xa9\xd0\xb1" + std::string(50, 'q'),
+      std::string(1025, 'a'), "xn--" + std::string(1021, 'a'), "https://x/y", "a b", ""};
+  std::vector<std::string> names = {"", ".", "a..b", name_of_length(254)};
+  for (const std::string& first : labels) {
+    names.push_back(first);
+    names.push_back(first + ".");
+    for (const std::string& second : {std::string("example"), std::string("xn--bcher-kva")}) {
+      names.push_back(first + "." + second);
+      names.push_back(second + "." + first);
+    }
+  }
+  const DomainTransform transforms[] = {DomainTransform::none, DomainTransform::encode,
+                                        DomainTransform::decode};
+  for (const std::string& name : names) {
+    for (const bool strict : {false, true}) {
+      for (const bool verify : {false, true}) {
+        for (const DomainTransform transform : transforms) {
+          std::string thrown = "ok";
+          std::string thrown_labels;
+          bool thrown_dot = false;
+          try {
+            thrown_dot = for_each_domain_label(
+                name, kBuiltIn, strict, verify, transform, [&](const LabelInfo& info) {
+                  thrown_labels += std::string(info.label) + "|" + info.converted + "|" +
+                                   std::to_string(info.is_ascii) +
+                                   std::to_string(info.has_xn_prefix) +
+                                   std::to_string(info.needs_encoding) +
+                                   std::to_string(info.is_ace) + ";";
+                });
+          } catch (const RavelinError& e) {
+            thrown = error_code_name(e.code());
+          }
+          std::string reported_labels;
+          bool reported_dot = false;
+          ErrorCode error{};
+          const bool ok = try_for_each_domain_label(
+              name, kBuiltIn, strict, verify, transform,
+              [&](const LabelInfo& info) {
+                reported_labels += std::string(info.label) + "|" + info.converted + "|" +
+                                   std::to_string(info.is_ascii) +
+                                   std::to_string(info.has_xn_prefix) +
+                                   std::to_string(info.needs_encoding) +
+                                   std::to_string(info.is_ace) + ";";
+              },
+              reported_dot, error);
+          const std::string reported = ok ? "ok" : error_code_name(error);
+          SCOPED_TRACE(name + " strict=" + std::to_string(strict) +
+                       " verify=" + std::to_string(verify) +
+                       " transform=" + std::to_string(static_cast<int>(transform)));
+          EXPECT_EQ(reported, thrown);
+          if (ok) {
+            EXPECT_EQ(reported_labels, thrown_labels);
+            EXPECT_EQ(reported_dot, thrown_dot);
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(DomainValidation, LabelRecords) {
   const struct {
     std::string domain;

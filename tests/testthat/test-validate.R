@@ -34,3 +34,18 @@ test_that("NA and names are reported, not dropped", {
   expect_identical(names(res$domain), c("one", "two"))
   expect_identical(nrow(validate_domain(character(0))), 0L)
 })
+
+test_that("a long mixed vector gets what each name gets on its own", {
+  names <- c("example.com", "b\u00fccher.de", "xn--bcher-kva.de", "-bad.example", "a_b.example",
+             paste0(strrep("a", 64), ".com"), "xn--bcher-KVA.de", "xn--abc-.de", "a..b",
+             "https://example.com/path", "xn--zz9999999999.com", "", NA, "caf\u00e9-.fr",
+             paste0(strrep("\u00fc\u4e2d\u00e9\u0431", 20), ".de"), "\xff.com", strrep("a", 1025))
+  set.seed(16)
+  x <- sample(names, 5e4, replace = TRUE)
+  for (strict in c(TRUE, FALSE)) {
+    one_by_one <- do.call(rbind, lapply(names, validate_domain, strict = strict))
+    expected <- one_by_one[match(x, names), ]
+    rownames(expected) <- NULL
+    expect_identical(validate_domain(x, strict = strict), expected)
+  }
+})
