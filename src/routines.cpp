@@ -37,9 +37,14 @@ bool plain_ascii_name(const ravelin_r::ElementText& text, bool strict) noexcept 
   return ascii_host_verdict(text.data(), text.size(), rules) != AsciiHostVerdict::other;
 }
 
+// In strict mode the first failing element ends the call: the result is then
+// empty, with the attribute "failure" telling the R function which element
+// failed (1-based index), the error code's name and the library's message,
+// from which it raises a condition that callers can read.
 Rcpp::CharacterVector convert_domains(const Rcpp::CharacterVector& domains, bool strict,
-                                      DomainTransform transform, const char* failure) {
+                                      DomainTransform transform) {
   const PunycodeService service(strict, false);
+  const ravelin_r::NativeEncoding native = ravelin_r::native_encoding();
   const R_xlen_t n = domains.size();
   Rcpp::CharacterVector result(n);
   // One buffer for every result: the service writes each name into it and R
@@ -55,7 +60,7 @@ Rcpp::CharacterVector convert_domains(const Rcpp::CharacterVector& domains, bool
       continue;
     }
     try {
-      const ravelin_r::ElementText input(element);
+      const ravelin_r::ElementText input(element, native);
       trim.saw(input.size());
       // ASCII strings carry no encoding mark: the element is the result.
       if (input.as_stored() && plain_ascii_name(input, strict)) {
@@ -67,7 +72,16 @@ Rcpp::CharacterVector convert_domains(const Rcpp::CharacterVector& domains, bool
       service.transform_domain(text, transform, converted);
       SET_STRING_ELT(result, i, ravelin_r::reuse_or_make_utf8(element, input, converted));
     } catch (const std::exception& e) {
-      if (strict) Rcpp::stop("%s: %s", failure, e.what());
+      if (strict) {
+        const RavelinError* const library_error = dynamic_cast<const RavelinError*>(&e);
+        Rcpp::CharacterVector failed(0);
+        failed.attr("failure") = Rcpp::List::create(
+            Rcpp::Named("index") = static_cast<double>(i) + 1,
+            Rcpp::Named("code") = library_error != nullptr ? error_code_name(library_error->code())
+                                                           : "unknown_error",
+            Rcpp::Named("message") = e.what());
+        return failed;
+      }
       SET_STRING_ELT(result, i, NA_STRING);
     }
   }
@@ -109,6 +123,7 @@ SEXP form_of_text(SEXP element, const ravelin_r::ElementText& input, bool known_
 template <class OnNa, class Visit>
 void for_each_host(const Rcpp::CharacterVector& hosts, OnNa on_na, Visit visit) {
   const R_xlen_t n = hosts.size();
+  const ravelin_r::NativeEncoding native = ravelin_r::native_encoding();
   ravelin_r::TrimAfterLongInput trim;
   const SEXP* const elements = STRING_PTR_RO(hosts);
   for (R_xlen_t i = 0; i < n; ++i) {
@@ -118,7 +133,7 @@ void for_each_host(const Rcpp::CharacterVector& hosts, OnNa on_na, Visit visit) 
       on_na(i);
       continue;
     }
-    const ravelin_r::ElementText input(element);
+    const ravelin_r::ElementText input(element, native);
     trim.saw(input.size());
     visit(i, element, input);
   }
@@ -154,12 +169,12 @@ Rcpp::CharacterVector transform_hosts(const Rcpp::CharacterVector& hosts,
 
 // [[Rcpp::export]]
 Rcpp::CharacterVector puny_encode_cpp(Rcpp::CharacterVector domains, bool strict) {
-  return convert_domains(domains, strict, DomainTransform::encode, "Error encoding domain");
+  return convert_domains(domains, strict, DomainTransform::encode);
 }
 
 // [[Rcpp::export]]
 Rcpp::CharacterVector puny_decode_cpp(Rcpp::CharacterVector domains, bool strict) {
-  return convert_domains(domains, strict, DomainTransform::decode, "Error decoding domain");
+  return convert_domains(domains, strict, DomainTransform::decode);
 }
 
 // [[Rcpp::export]]
@@ -172,6 +187,7 @@ Rcpp::List validate_domain_cpp(Rcpp::CharacterVector domains, bool strict) {
   // Every valid element gets the same empty vectors: R copies a shared value
   // before any change, and a million valid names need no million vectors.
   const Rcpp::CharacterVector none(0);
+  const ravelin_r::NativeEncoding native = ravelin_r::native_encoding();
   ravelin_r::TrimAfterLongInput trim;
   for (R_xlen_t i = 0; i < n; ++i) {
     SEXP element = STRING_ELT(domains, i);
@@ -180,7 +196,7 @@ Rcpp::List validate_domain_cpp(Rcpp::CharacterVector domains, bool strict) {
       SET_VECTOR_ELT(error_codes, i, ravelin_r::native_vector("domain_na"));
       continue;
     }
-    const ravelin_r::ElementText input(element);
+    const ravelin_r::ElementText input(element, native);
     trim.saw(input.size());
     const char* code_name = nullptr;
     std::string what;
@@ -229,6 +245,7 @@ Rcpp::List compare_backends_cpp(Rcpp::CharacterVector domains, std::string mode,
                                          false);
   const PunycodeService libidn2_service(strict, select_label_backend(BackendPreference::libidn2),
                                         false);
+  const ravelin_r::NativeEncoding native = ravelin_r::native_encoding();
   ravelin_r::TrimAfterLongInput trim;
   for (R_xlen_t i = 0; i < n; ++i) {
     SEXP element = STRING_ELT(domains, i);
@@ -237,7 +254,7 @@ Rcpp::List compare_backends_cpp(Rcpp::CharacterVector domains, std::string mode,
       SET_STRING_ELT(libidn2, i, NA_STRING);
       continue;
     }
-    const ravelin_r::ElementText input(element);
+    const ravelin_r::ElementText input(element, native);
     trim.saw(input.size());
     const std::string_view text(input.data(), input.size());
     SET_STRING_ELT(fallback, i, make_utf8(apply_comparison_mode(fallback_service, mode, text)));
