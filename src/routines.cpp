@@ -167,17 +167,17 @@ Rcpp::CharacterVector transform_hosts(const Rcpp::CharacterVector& hosts,
 
 }  // namespace
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::CharacterVector puny_encode_cpp(Rcpp::CharacterVector domains, bool strict) {
   return convert_domains(domains, strict, DomainTransform::encode);
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::CharacterVector puny_decode_cpp(Rcpp::CharacterVector domains, bool strict) {
   return convert_domains(domains, strict, DomainTransform::decode);
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::List validate_domain_cpp(Rcpp::CharacterVector domains, bool strict) {
   const R_xlen_t n = domains.size();
   Rcpp::LogicalVector valid(n, false);
@@ -227,7 +227,7 @@ Rcpp::List validate_domain_cpp(Rcpp::CharacterVector domains, bool strict) {
                             Rcpp::Named("error_codes") = error_codes);
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::List backend_info_cpp() {
   const LabelBackend backend = select_label_backend(BackendPreference::automatic);
   return Rcpp::List::create(Rcpp::Named("automatic") = Rcpp::CharacterVector(backend.name),
@@ -235,7 +235,7 @@ Rcpp::List backend_info_cpp() {
                                 Rcpp::LogicalVector(1, libidn2_backend_available()));
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::List compare_backends_cpp(Rcpp::CharacterVector domains, std::string mode, bool strict) {
   const R_xlen_t n = domains.size();
   Rcpp::CharacterVector fallback(n);
@@ -267,7 +267,7 @@ Rcpp::List compare_backends_cpp(Rcpp::CharacterVector domains, std::string mode,
                             Rcpp::Named("libidn2") = libidn2);
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::CharacterVector host_normalize_cpp(Rcpp::CharacterVector hosts, std::string unicode_version,
                                          bool check_hyphens, bool use_std3_ascii_rules,
                                          bool verify_dns_length) {
@@ -277,12 +277,12 @@ Rcpp::CharacterVector host_normalize_cpp(Rcpp::CharacterVector hosts, std::strin
                          true, host_normalize_into);
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 std::string normalization_unicode_version_cpp() {
   return unicode_version_string(default_unicode_version);
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::List unicode_versions_cpp() {
   const std::size_t n = unicode_version_count();
   Rcpp::CharacterVector version(n);
@@ -297,7 +297,7 @@ Rcpp::List unicode_versions_cpp() {
       Rcpp::Named("default") = Rcpp::CharacterVector(unicode_version_string(default_unicode_version)));
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::CharacterVector host_to_unicode_cpp(Rcpp::CharacterVector hosts, std::string unicode_version,
                                           bool check_hyphens, bool use_std3_ascii_rules,
                                           bool verify_dns_length) {
@@ -310,7 +310,7 @@ Rcpp::CharacterVector host_to_unicode_cpp(Rcpp::CharacterVector hosts, std::stri
 // Columns of equal length, without names: an NA host has NA in all five; a
 // valid host has error_code and error_label NA; a rejected one has NA forms
 // and error_label NA when its reason is not tied to a label.
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::List host_check_cpp(Rcpp::CharacterVector hosts, std::string unicode_version,
                           bool check_hyphens, bool use_std3_ascii_rules, bool verify_dns_length) {
   const NormalizeOptions options =
