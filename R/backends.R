@@ -18,7 +18,8 @@ backend_info <- function() {
 }
 
 #' @rdname backend_info
-#' @param domains A character vector of domain names.
+#' @param domains A character vector of domain names, read as in
+#'   [puny_encode()].
 #' @param mode `"encode_domain"` or `"decode_domain"`.
 #' @param strict Apply the strict label rules, as in [puny_encode()].
 #' @return `compare_backends()` returns a data frame with one row per element

@@ -2,25 +2,53 @@
 # and leave out the internal call, so that the message reads as coming from
 # the function the user called.
 
-# With `in_routine = TRUE` a UTF-8 session leaves Latin-1 strings to the
-# routine, which translates them the same way while it reads every string
-# anyway: on a million ASCII hosts a pass here costs more than the routine.
-as_utf8_text <- function(x, arg, in_routine = FALSE) {
+# The routines read every string as UTF-8 where R stores it: they translate
+# strings marked Latin-1 (and native strings in a Latin-1 session) and take
+# all others as the bytes they are, so that bytes that are not UTF-8 reach the
+# core and are rejected there. enc2utf8() here would rewrite such bytes as
+# "<ff>" escapes in a C locale, which then look like valid names.
+#
+# A vector of NA alone is logical in R (an all-NA column, `NA` typed at the
+# prompt): it is missing text, not a wrong type.
+as_utf8_text <- function(x, arg) {
   if (is.factor(x)) x <- as.character(x)
+  if (is.logical(x) && all(is.na(x))) storage.mode(x) <- "character"
   if (!is.character(x)) {
     stop(sprintf("`%s` must be a character vector, not %s.", arg, describe_type(x)),
          call. = FALSE)
   }
-  utf8_session <- l10n_info()[["UTF-8"]]
-  if (in_routine && utf8_session) return(x)
-  # Only strings declared in another encoding are translated. enc2utf8()
-  # would also rewrite invalid bytes of native strings as "<ff>" escapes,
-  # which then look like valid names; left alone, the core rejects them.
-  translate <- Encoding(x) == "latin1"
-  if (!utf8_session) translate <- translate | Encoding(x) == "unknown"
-  translate <- translate & !is.na(x)
-  if (any(translate)) x[translate] <- enc2utf8(x[translate])
   x
+}
+
+# Raises the error of a routine that stopped at its first failing element
+# (strict mode): `failure` holds the element's 1-based index, the stable code
+# and the library's message. The condition names the element before the
+# message, and carries `index` and `code` for tryCatch().
+stop_element_failure <- function(failure, x, action, call) {
+  index <- failure$index
+  if (index <= .Machine$integer.max) index <- as.integer(index)
+  message <- sprintf("Error %s domain at element %s (%s): %s", action,
+                     format(index, scientific = FALSE), element_excerpt(x[[index]]),
+                     failure$message)
+  stop(structure(
+    class = c("ravelin_error", "error", "condition"),
+    list(message = message, call = call, index = index, code = failure$code)
+  ))
+}
+
+# An element quoted for a message, cut to about `width` characters (bytes,
+# where it is not valid text in its encoding), with escapes for what cannot be
+# printed.
+element_excerpt <- function(x, width = 60L) {
+  if (is.na(nchar(x, type = "chars", allowNA = TRUE))) {
+    encoding <- Encoding(x)
+    Encoding(x) <- "bytes"
+    if (nchar(x, type = "bytes") > width) x <- paste0(substr(x, 1L, width - 3L), "...")
+    Encoding(x) <- encoding
+  } else if (nchar(x, type = "chars") > width) {
+    x <- paste0(substr(x, 1L, width - 3L), "...")
+  }
+  encodeString(x, quote = "\"")
 }
 
 check_flag <- function(x, arg) {

@@ -39,8 +39,10 @@
 #' }
 #'
 #' @param hosts A character vector of host names (without scheme, port or
-#'   path). Factors are converted to character; strings in any declared
-#'   encoding are translated to UTF-8.
+#'   path). Factors are converted to character, and a vector of `NA` alone
+#'   (logical) counts as missing hosts. Strings marked Latin-1, and unmarked
+#'   strings in a Latin-1 session, are translated to UTF-8; other unmarked
+#'   strings are read as UTF-8 bytes, in a C or POSIX locale too.
 #' @param unicode_version The Unicode version whose data is used, one of
 #'   `unicode_versions()$version`; by default the newest.
 #' @param check_hyphens,use_std3_ascii_rules,verify_dns_length `TRUE` or
@@ -177,7 +179,7 @@ host_check <- function(hosts,
                        check_hyphens = FALSE,
                        use_std3_ascii_rules = FALSE,
                        verify_dns_length = FALSE) {
-  hosts <- as_utf8_text(hosts, "hosts", in_routine = TRUE)
+  hosts <- as_utf8_text(hosts, "hosts")
   res <- call_host_routine(host_check_cpp, hosts, unicode_version, check_hyphens,
                            use_std3_ascii_rules, verify_dns_length)
   new_data_frame(c(list(host = hosts), res))
@@ -186,7 +188,7 @@ host_check <- function(hosts,
 # The argument checks the three host functions share, then their routine.
 call_host_routine <- function(routine, hosts, unicode_version, check_hyphens,
                               use_std3_ascii_rules, verify_dns_length) {
-  hosts <- as_utf8_text(hosts, "hosts", in_routine = TRUE)
+  hosts <- as_utf8_text(hosts, "hosts")
   check_unicode_version(unicode_version, "unicode_version")
   check_flag(check_hyphens, "check_hyphens")
   check_flag(use_std3_ascii_rules, "use_std3_ascii_rules")

@@ -19,12 +19,17 @@
 #' refused: extract the host first.
 #'
 #' @param domains A character vector of domain names. Factors are converted
-#'   to character; strings in any declared encoding are translated to UTF-8.
+#'   to character, and a vector of `NA` alone (logical) counts as missing
+#'   names. Strings are read as described for `hosts` in [host_normalize()].
 #' @param strict If `FALSE` (the default), a name that cannot be converted
 #'   gives `NA`. If `TRUE`, labels must also follow the DNS letter, digit and
 #'   hyphen rules and `xn--` labels must be in canonical form, and the first
-#'   failing name stops with an error whose message starts with
-#'   "Error encoding domain" (or "Error decoding domain").
+#'   failing name stops with an error of class `ravelin_error`. Its message
+#'   starts with "Error encoding domain" (or "Error decoding domain"), names
+#'   the failing element by its index and its text (cut to 60 characters),
+#'   and ends with the reason; its fields `index` (the element's position)
+#'   and `code` (a stable code such as `"truncated_punycode_input"`, as in
+#'   [validate_domain()]) can be read with [tryCatch()].
 #' @return A character vector of the same length as `domains`, with its names,
 #'   marked as UTF-8 where it holds non-ASCII text. `NA` stays `NA`.
 #' @seealso [validate_domain()] to learn why a name fails; [host_to_unicode()]
@@ -37,16 +42,28 @@
 #' # A failure gives NA, or an error with strict = TRUE
 #' puny_encode(c("ok.example", "https://bücher.de/path"))
 #' try(puny_encode("https://bücher.de/path", strict = TRUE))
+#'
+#' # Which element failed, and why
+#' failure <- tryCatch(puny_decode(c("xn--bcher-kva.de", "xn--9"), strict = TRUE),
+#'                     ravelin_error = function(e) e)
+#' failure$index
+#' failure$code
 puny_encode <- function(domains, strict = FALSE) {
-  domains <- as_utf8_text(domains, "domains", in_routine = TRUE)
+  domains <- as_utf8_text(domains, "domains")
   check_flag(strict, "strict")
-  keep_names(puny_encode_cpp(domains, strict), domains)
+  res <- puny_encode_cpp(domains, strict)
+  failure <- attr(res, "failure", exact = TRUE)
+  if (!is.null(failure)) stop_element_failure(failure, domains, "encoding", sys.call())
+  keep_names(res, domains)
 }
 
 #' @rdname puny_encode
 #' @export
 puny_decode <- function(domains, strict = FALSE) {
-  domains <- as_utf8_text(domains, "domains", in_routine = TRUE)
+  domains <- as_utf8_text(domains, "domains")
   check_flag(strict, "strict")
-  keep_names(puny_decode_cpp(domains, strict), domains)
+  res <- puny_decode_cpp(domains, strict)
+  failure <- attr(res, "failure", exact = TRUE)
+  if (!is.null(failure)) stop_element_failure(failure, domains, "decoding", sys.call())
+  keep_names(res, domains)
 }

@@ -19,7 +19,8 @@
 #' Validation neither lower-cases nor maps: use [host_normalize()] for that.
 #'
 #' @param domains A character vector of domain names. Factors are converted
-#'   to character; strings in any declared encoding are translated to UTF-8.
+#'   to character, and a vector of `NA` alone (logical) counts as missing
+#'   names. Strings are read as described for `hosts` in [host_normalize()].
 #' @param strict Apply the DNS rules as well as the structural ones (the
 #'   default). With `FALSE`, names such as `a_b.example` and `-a.example`
 #'   pass.

@@ -14,29 +14,30 @@ compare_backends(
 )
 }
 \arguments{
-\item{domains}{A character vector of domain names.}
+\item{domains}{A character vector of domain names, read as in
+\code{\link[=puny_encode]{puny_encode()}}.}
 
-\item{mode}{`"encode_domain"` or `"decode_domain"`.}
+\item{mode}{\code{"encode_domain"} or \code{"decode_domain"}.}
 
-\item{strict}{Apply the strict label rules, as in [puny_encode()].}
+\item{strict}{Apply the strict label rules, as in \code{\link[=puny_encode]{puny_encode()}}.}
 }
 \value{
-`backend_info()` returns a list with `automatic`, the name of the
-  backend in use, and `has_libidn2`, whether a libidn2 backend is available
-  (`FALSE`).
+\code{backend_info()} returns a list with \code{automatic}, the name of the
+backend in use, and \code{has_libidn2}, whether a libidn2 backend is available
+(\code{FALSE}).
 
-`compare_backends()` returns a data frame with one row per element
-  of `domains` and the columns `domain`, `fallback` (the result of the
-  built-in backend) and `libidn2` (the result of the libidn2 backend, `NA`
-  when it is not available). A failure is written as `"__ERROR__: "`
-  followed by its message instead of stopping. The attribute
-  `"libidn2_available"` tells whether the libidn2 column was computed.
+\code{compare_backends()} returns a data frame with one row per element
+of \code{domains} and the columns \code{domain}, \code{fallback} (the result of the
+built-in backend) and \code{libidn2} (the result of the libidn2 backend, \code{NA}
+when it is not available). A failure is written as \code{"__ERROR__: "}
+followed by its message instead of stopping. The attribute
+\code{"libidn2_available"} tells whether the libidn2 column was computed.
 }
 \description{
 Domain names are converted label by label through a backend. ravelin
-carries its own RFC 3492 codec, the backend named `"fallback"`, and uses it
+carries its own RFC 3492 codec, the backend named \code{"fallback"}, and uses it
 everywhere; no libidn2 backend is built, so results never depend on the
-system's libraries. `backend_info()` reports this, and `compare_backends()`
+system's libraries. \code{backend_info()} reports this, and \code{compare_backends()}
 runs the same conversion through every backend side by side.
 }
 \examples{

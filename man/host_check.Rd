@@ -14,64 +14,66 @@ host_check(
 }
 \arguments{
 \item{hosts}{A character vector of host names (without scheme, port or
-path). Factors are converted to character; strings in any declared
-encoding are translated to UTF-8.}
+path). Factors are converted to character, and a vector of \code{NA} alone
+(logical) counts as missing hosts. Strings marked Latin-1, and unmarked
+strings in a Latin-1 session, are translated to UTF-8; other unmarked
+strings are read as UTF-8 bytes, in a C or POSIX locale too.}
 
 \item{unicode_version}{The Unicode version whose data is used, one of
-`unicode_versions()$version`; by default the newest.}
+\code{unicode_versions()$version}; by default the newest.}
 
-\item{check_hyphens, use_std3_ascii_rules, verify_dns_length}{`TRUE` or
-`FALSE`, as in [host_normalize()]; `verify_dns_length` counts bytes in
+\item{check_hyphens, use_std3_ascii_rules, verify_dns_length}{\code{TRUE} or
+\code{FALSE}, as in \code{\link[=host_normalize]{host_normalize()}}; \code{verify_dns_length} counts bytes in
 the ASCII form.}
 }
 \value{
-A data frame with one row per element of `hosts` and the columns
-  \describe{
-    \item{host}{the input, with its names;}
-    \item{ascii}{the result of [host_normalize()], `NA` where rejected;}
-    \item{unicode}{the result of [host_to_unicode()], `NA` where rejected;}
-    \item{valid}{`TRUE` or `FALSE`;}
-    \item{error_code}{the reason a host is rejected (see Details), `NA`
-      where valid;}
-    \item{error_label}{the 1-based index of the label where the host
-      broke the rule, as an integer; `NA` where valid or where the reason
-      concerns the whole host rather than one label (`name_too_long`).}
-  }
-  A missing host gives a row of `NA`s, `valid` included: there is nothing
-  to check. In every other row `valid` is `!is.na(ascii)`.
+A data frame with one row per element of \code{hosts} and the columns
+\describe{
+\item{host}{the input, with its names;}
+\item{ascii}{the result of \code{\link[=host_normalize]{host_normalize()}}, \code{NA} where rejected;}
+\item{unicode}{the result of \code{\link[=host_to_unicode]{host_to_unicode()}}, \code{NA} where rejected;}
+\item{valid}{\code{TRUE} or \code{FALSE};}
+\item{error_code}{the reason a host is rejected (see Details), \code{NA}
+where valid;}
+\item{error_label}{the 1-based index of the label where the host
+broke the rule, as an integer; \code{NA} where valid or where the reason
+concerns the whole host rather than one label (\code{name_too_long}).}
+}
+A missing host gives a row of \code{NA}s, \code{valid} included: there is nothing
+to check. In every other row \code{valid} is \code{!is.na(ascii)}.
 }
 \description{
-Processes each host once, as [host_normalize()] and [host_to_unicode()] do,
+Processes each host once, as \code{\link[=host_normalize]{host_normalize()}} and \code{\link[=host_to_unicode]{host_to_unicode()}} do,
 and reports its ASCII and Unicode forms or the first rule it breaks, with
 the label where it broke.
 }
 \details{
-The reasons (`error_code`), with the UTS #46 conditions they stand for:
+The reasons (\code{error_code}), with the UTS #46 conditions they stand for:
 \describe{
-  \item{`invalid_utf8`}{the host is not valid UTF-8;}
-  \item{`empty_label`}{the host is empty or has an empty label (`"a..b"`,
-    `".a"`, a trailing `。`);}
-  \item{`disallowed`}{a code point that host names may not hold, after
-    mapping or in a decoded `xn--` label (V7);}
-  \item{`std3_disallowed`}{an ASCII character other than a letter, digit
-    or hyphen, with `use_std3_ascii_rules = TRUE` (U1);}
-  \item{`invalid_punycode`}{an `xn--` label that does not decode, decodes
-    to nothing or to ASCII only, or is not the encoder's own form (P4);}
-  \item{`not_nfc`}{a decoded label not in NFC (V1);}
-  \item{`hyphen_3_4`}{hyphens in the third and fourth positions, with
-    `check_hyphens = TRUE` (V2);}
-  \item{`hyphen_start_end`}{a hyphen first or last in a label, with
-    `check_hyphens = TRUE` (V3);}
-  \item{`xn_prefix`}{a label whose Unicode form begins with `xn--` (V4);}
-  \item{`leading_combining_mark`}{a label beginning with a combining mark
-    (V6);}
-  \item{`joiner_context`}{a zero-width joiner or non-joiner outside the
-    contexts that need it (C1, C2);}
-  \item{`bidi_rule`}{a host with right-to-left text breaks the bidi rule
-    (B1 to B6);}
-  \item{`label_too_long`, `name_too_long`}{over 63 bytes in a label or 253
-    in the name, counted in the ASCII form, with `verify_dns_length = TRUE`
-    (A4_2, A4_1).}
+\item{\code{invalid_utf8}}{the host is not valid UTF-8;}
+\item{\code{empty_label}}{the host is empty or has an empty label (\code{"a..b"},
+\code{".a"}, a trailing \verb{。});}
+\item{\code{disallowed}}{a code point that host names may not hold, after
+mapping or in a decoded \verb{xn--} label (V7);}
+\item{\code{std3_disallowed}}{an ASCII character other than a letter, digit
+or hyphen, with \code{use_std3_ascii_rules = TRUE} (U1);}
+\item{\code{invalid_punycode}}{an \verb{xn--} label that does not decode, decodes
+to nothing or to ASCII only, or is not the encoder's own form (P4);}
+\item{\code{not_nfc}}{a decoded label not in NFC (V1);}
+\item{\code{hyphen_3_4}}{hyphens in the third and fourth positions, with
+\code{check_hyphens = TRUE} (V2);}
+\item{\code{hyphen_start_end}}{a hyphen first or last in a label, with
+\code{check_hyphens = TRUE} (V3);}
+\item{\code{xn_prefix}}{a label whose Unicode form begins with \verb{xn--} (V4);}
+\item{\code{leading_combining_mark}}{a label beginning with a combining mark
+(V6);}
+\item{\code{joiner_context}}{a zero-width joiner or non-joiner outside the
+contexts that need it (C1, C2);}
+\item{\code{bidi_rule}}{a host with right-to-left text breaks the bidi rule
+(B1 to B6);}
+\item{\code{label_too_long}, \code{name_too_long}}{over 63 bytes in a label or 253
+in the name, counted in the ASCII form, with \code{verify_dns_length = TRUE}
+(A4_2, A4_1).}
 }
 The codes are stable: new ones may be added, none is renamed.
 }

@@ -14,58 +14,60 @@ host_normalize(
 }
 \arguments{
 \item{hosts}{A character vector of host names (without scheme, port or
-path). Factors are converted to character; strings in any declared
-encoding are translated to UTF-8.}
+path). Factors are converted to character, and a vector of \code{NA} alone
+(logical) counts as missing hosts. Strings marked Latin-1, and unmarked
+strings in a Latin-1 session, are translated to UTF-8; other unmarked
+strings are read as UTF-8 bytes, in a C or POSIX locale too.}
 
 \item{unicode_version}{The Unicode version whose data is used, one of
-`unicode_versions()$version`; by default the newest.}
+\code{unicode_versions()$version}; by default the newest.}
 
-\item{check_hyphens, use_std3_ascii_rules, verify_dns_length}{`TRUE` or
-`FALSE`; see Details.}
+\item{check_hyphens, use_std3_ascii_rules, verify_dns_length}{\code{TRUE} or
+\code{FALSE}; see Details.}
 }
 \value{
-A character vector of the same length as `hosts`, with its names:
-  the normalised ASCII host, or `NA` where `hosts` is `NA` or the host is
-  rejected. An unsupported `unicode_version` is an error.
+A character vector of the same length as \code{hosts}, with its names:
+the normalised ASCII host, or \code{NA} where \code{hosts} is \code{NA} or the host is
+rejected. An unsupported \code{unicode_version} is an error.
 }
 \description{
 Brings each host name into the ASCII form that a browser sends to DNS:
 characters are mapped through the IDNA mapping table of the chosen Unicode
 version (upper case to lower case, full-width forms to ASCII, ignorable
-characters dropped, `。` to `.`), normalised to NFC, checked label by label,
-and labels with non-ASCII characters are written as `xn--` Punycode.
-Labels that arrive as `xn--` are decoded and checked too, and must be the
-exact Punycode form of their text. Processing is nontransitional: `ß`, `ς`
+characters dropped, \verb{。} to \code{.}), normalised to NFC, checked label by label,
+and labels with non-ASCII characters are written as \verb{xn--} Punycode.
+Labels that arrive as \verb{xn--} are decoded and checked too, and must be the
+exact Punycode form of their text. Processing is nontransitional: \code{ß}, \code{ς}
 and the zero-width joiners are kept, not replaced.
 }
 \details{
 Two rules always apply: the joiner rules (a zero-width joiner or non-joiner
 only in the contexts that need it) and, for a host holding right-to-left
-text, the bidi rule on every label. A host that breaks any rule gives `NA`;
-[host_check()] tells which rule and in which label, and [host_to_unicode()]
+text, the bidi rule on every label. A host that breaks any rule gives \code{NA};
+\code{\link[=host_check]{host_check()}} tells which rule and in which label, and \code{\link[=host_to_unicode]{host_to_unicode()}}
 gives the readable form of the same hosts.
 
-Only a literal `.` at the very end marks the root: one trailing `.` is
-kept (`"example.com."` stays `"example.com."`). A trailing ideographic
-full stop (`。`, U+3002) or one of its kin (`．`, `｡`) is mapped to `.`
+Only a literal \code{.} at the very end marks the root: one trailing \code{.} is
+kept (\code{"example.com."} stays \code{"example.com."}). A trailing ideographic
+full stop (\verb{。}, U+3002) or one of its kin (\verb{．}, \verb{｡}) is mapped to \code{.}
 like any other, so it leaves an empty last label and the host is
-rejected: `"example.com。"` gives `NA`.
+rejected: \code{"example.com。"} gives \code{NA}.
 
 The three flags default to what browsers use when they parse a URL's host
 (all off). Turning them on makes processing stricter:
 \describe{
-  \item{`check_hyphens`}{rejects labels that start or end with a hyphen or
-    have hyphens in both the third and fourth positions: `-a.example` and
-    `ab--c.example` give `NA`. It rejects real hosts such as
-    `-foo.blogspot.com` and `r3---sn-abc.example.net`.}
-  \item{`use_std3_ascii_rules`}{limits ASCII to letters, digits and
-    hyphens: `a_b.example` and `a b.example` give `NA`. Underscores are
-    common in real names (`_dmarc.example.com`, service records). With it
-    off (the default), every ASCII character is kept as it is, spaces and
-    control characters included: `"a b.com"` stays `"a b.com"`.}
-  \item{`verify_dns_length`}{rejects labels over 63 bytes and names over
-    253 bytes, counted in the ASCII result: a host with a 64-letter label
-    gives `NA`.}
+\item{\code{check_hyphens}}{rejects labels that start or end with a hyphen or
+have hyphens in both the third and fourth positions: \code{-a.example} and
+\code{ab--c.example} give \code{NA}. It rejects real hosts such as
+\code{-foo.blogspot.com} and \code{r3---sn-abc.example.net}.}
+\item{\code{use_std3_ascii_rules}}{limits ASCII to letters, digits and
+hyphens: \code{a_b.example} and \verb{a b.example} give \code{NA}. Underscores are
+common in real names (\verb{_dmarc.example.com}, service records). With it
+off (the default), every ASCII character is kept as it is, spaces and
+control characters included: \code{"a b.com"} stays \code{"a b.com"}.}
+\item{\code{verify_dns_length}}{rejects labels over 63 bytes and names over
+253 bytes, counted in the ASCII result: a host with a 64-letter label
+gives \code{NA}.}
 }
 }
 \examples{

@@ -14,36 +14,38 @@ host_to_unicode(
 }
 \arguments{
 \item{hosts}{A character vector of host names (without scheme, port or
-path). Factors are converted to character; strings in any declared
-encoding are translated to UTF-8.}
+path). Factors are converted to character, and a vector of \code{NA} alone
+(logical) counts as missing hosts. Strings marked Latin-1, and unmarked
+strings in a Latin-1 session, are translated to UTF-8; other unmarked
+strings are read as UTF-8 bytes, in a C or POSIX locale too.}
 
 \item{unicode_version}{The Unicode version whose data is used, one of
-`unicode_versions()$version`; by default the newest.}
+\code{unicode_versions()$version}; by default the newest.}
 
-\item{check_hyphens, use_std3_ascii_rules, verify_dns_length}{`TRUE` or
-`FALSE`, as in [host_normalize()]; `verify_dns_length` counts bytes in
+\item{check_hyphens, use_std3_ascii_rules, verify_dns_length}{\code{TRUE} or
+\code{FALSE}, as in \code{\link[=host_normalize]{host_normalize()}}; \code{verify_dns_length} counts bytes in
 the ASCII form.}
 }
 \value{
-A character vector of the same length as `hosts`, with its names,
-  marked as UTF-8 where it holds non-ASCII text: the Unicode form of each
-  host, or `NA` where `hosts` is `NA` or the host is rejected.
+A character vector of the same length as \code{hosts}, with its names,
+marked as UTF-8 where it holds non-ASCII text: the Unicode form of each
+host, or \code{NA} where \code{hosts} is \code{NA} or the host is rejected.
 }
 \description{
-Processes each host exactly as [host_normalize()] does (the same mapping,
-NFC, decoding of `xn--` labels and checks, under the same flags and Unicode
+Processes each host exactly as \code{\link[=host_normalize]{host_normalize()}} does (the same mapping,
+NFC, decoding of \verb{xn--} labels and checks, under the same flags and Unicode
 version) but writes every label in its Unicode form: the form to show
-people. A host is rejected (`NA`) exactly when [host_normalize()] rejects
-it; [host_check()] tells why. One trailing `.` is kept.
+people. A host is rejected (\code{NA}) exactly when \code{\link[=host_normalize]{host_normalize()}} rejects
+it; \code{\link[=host_check]{host_check()}} tells why. One trailing \code{.} is kept.
 }
 \details{
-[puny_decode()] is the raw Punycode codec: it neither maps nor checks, so
-it shows `"xn--abc-.com"` as `"abc.com"` and decodes labels into text no
-browser would accept. Use `host_to_unicode()` for display.
+\code{\link[=puny_decode]{puny_decode()}} is the raw Punycode codec: it neither maps nor checks, so
+it shows \code{"xn--abc-.com"} as \code{"abc.com"} and decodes labels into text no
+browser would accept. Use \code{host_to_unicode()} for display.
 
-For every accepted host `h`, `host_normalize(host_to_unicode(h))` is
-`host_normalize(h)`, and `host_to_unicode(host_normalize(h))` is
-`host_to_unicode(h)`.
+For every accepted host \code{h}, \code{host_normalize(host_to_unicode(h))} is
+\code{host_normalize(h)}, and \code{host_to_unicode(host_normalize(h))} is
+\code{host_to_unicode(h)}.
 }
 \examples{
 host_to_unicode(c("xn--bcher-kva.de", "Bücher.DE", "XN--FA-HIA.de", "example.com.", NA))
@@ -54,5 +56,5 @@ puny_decode(hosts)
 host_to_unicode(hosts)
 }
 \seealso{
-[host_check()] for both forms and the reason a host is rejected.
+\code{\link[=host_check]{host_check()}} for both forms and the reason a host is rejected.
 }

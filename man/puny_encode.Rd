@@ -11,36 +11,41 @@ puny_decode(domains, strict = FALSE)
 }
 \arguments{
 \item{domains}{A character vector of domain names. Factors are converted
-to character; strings in any declared encoding are translated to UTF-8.}
+to character, and a vector of \code{NA} alone (logical) counts as missing
+names. Strings are read as described for \code{hosts} in \code{\link[=host_normalize]{host_normalize()}}.}
 
-\item{strict}{If `FALSE` (the default), a name that cannot be converted
-gives `NA`. If `TRUE`, labels must also follow the DNS letter, digit and
-hyphen rules and `xn--` labels must be in canonical form, and the first
-failing name stops with an error whose message starts with
-"Error encoding domain" (or "Error decoding domain").}
+\item{strict}{If \code{FALSE} (the default), a name that cannot be converted
+gives \code{NA}. If \code{TRUE}, labels must also follow the DNS letter, digit and
+hyphen rules and \verb{xn--} labels must be in canonical form, and the first
+failing name stops with an error of class \code{ravelin_error}. Its message
+starts with "Error encoding domain" (or "Error decoding domain"), names
+the failing element by its index and its text (cut to 60 characters),
+and ends with the reason; its fields \code{index} (the element's position)
+and \code{code} (a stable code such as \code{"truncated_punycode_input"}, as in
+\code{\link[=validate_domain]{validate_domain()}}) can be read with \code{\link[=tryCatch]{tryCatch()}}.}
 }
 \value{
-A character vector of the same length as `domains`, with its names,
-  marked as UTF-8 where it holds non-ASCII text. `NA` stays `NA`.
+A character vector of the same length as \code{domains}, with its names,
+marked as UTF-8 where it holds non-ASCII text. \code{NA} stays \code{NA}.
 }
 \description{
-`puny_encode()` converts each domain name to its ASCII-compatible form:
-every label holding non-ASCII characters becomes `xn--` followed by its
+\code{puny_encode()} converts each domain name to its ASCII-compatible form:
+every label holding non-ASCII characters becomes \verb{xn--} followed by its
 Punycode (RFC 3492) form, and ASCII labels are kept as they are.
-`puny_decode()` does the reverse for labels that start with `xn--`.
+\code{puny_decode()} does the reverse for labels that start with \verb{xn--}.
 Neither function lower-cases, maps or normalises: for the full processing
 that browsers apply to a host (case mapping, NFC, IDNA rules), use
-[host_normalize()].
+\code{\link[=host_normalize]{host_normalize()}}.
 }
 \details{
-`puny_decode()` is the raw codec: it decodes whatever Punycode it is given
-and checks nothing of what comes out, so `"xn--abc-.com"` shows as
-`"abc.com"` and an `xn--` label can decode to look-alike punctuation or
-control characters. To show a host to people, use [host_to_unicode()],
-which decodes only what [host_normalize()] accepts.
+\code{puny_decode()} is the raw codec: it decodes whatever Punycode it is given
+and checks nothing of what comes out, so \code{"xn--abc-.com"} shows as
+\code{"abc.com"} and an \verb{xn--} label can decode to look-alike punctuation or
+control characters. To show a host to people, use \code{\link[=host_to_unicode]{host_to_unicode()}},
+which decodes only what \code{\link[=host_normalize]{host_normalize()}} accepts.
 
-Input that looks like a URL (it contains `/`, `?`, `#` or `@`, or starts
-with a scheme or ends with a port, as in `https:` or `example.com:8080`) is
+Input that looks like a URL (it contains \code{/}, \verb{?}, \verb{#} or \code{@}, or starts
+with a scheme or ends with a port, as in \verb{https:} or \code{example.com:8080}) is
 refused: extract the host first.
 }
 \examples{
@@ -50,8 +55,14 @@ puny_decode(c("xn--bcher-kva.de", "xn--wgv71a119e.jp"))
 # A failure gives NA, or an error with strict = TRUE
 puny_encode(c("ok.example", "https://bücher.de/path"))
 try(puny_encode("https://bücher.de/path", strict = TRUE))
+
+# Which element failed, and why
+failure <- tryCatch(puny_decode(c("xn--bcher-kva.de", "xn--9"), strict = TRUE),
+                    ravelin_error = function(e) e)
+failure$index
+failure$code
 }
 \seealso{
-[validate_domain()] to learn why a name fails; [host_to_unicode()]
-  for the readable form of a host.
+\code{\link[=validate_domain]{validate_domain()}} to learn why a name fails; \code{\link[=host_to_unicode]{host_to_unicode()}}
+for the readable form of a host.
 }

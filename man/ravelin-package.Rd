@@ -9,24 +9,24 @@
 ravelin processes internationalised domain names in bulk, with its own
 compiled Unicode data:
 \itemize{
-  \item [host_normalize()]: the host normalisation that browsers apply
-    (UTS #46 mapping, NFC, hyphen, STD3, joiner and bidi rules), giving the
-    ASCII form of each host, under Unicode 16.0.0 or 17.0.0;
-  \item [puny_encode()] and [puny_decode()]: whole domain names to and from
-    their `xn--` Punycode form;
-  \item [validate_domain()]: label-by-label validation with a message and a
-    stable error code for each failure;
-  \item [unicode_versions()], [normalization_unicode_version()],
-    [backend_info()] and [compare_backends()]: what is built in.
+\item \code{\link[=host_normalize]{host_normalize()}}: the host normalisation that browsers apply
+(UTS #46 mapping, NFC, hyphen, STD3, joiner and bidi rules), giving the
+ASCII form of each host, under Unicode 16.0.0 or 17.0.0;
+\item \code{\link[=puny_encode]{puny_encode()}} and \code{\link[=puny_decode]{puny_decode()}}: whole domain names to and from
+their \verb{xn--} Punycode form;
+\item \code{\link[=validate_domain]{validate_domain()}}: label-by-label validation with a message and a
+stable error code for each failure;
+\item \code{\link[=unicode_versions]{unicode_versions()}}, \code{\link[=normalization_unicode_version]{normalization_unicode_version()}},
+\code{\link[=backend_info]{backend_info()}} and \code{\link[=compare_backends]{compare_backends()}}: what is built in.
 }
 Every function takes a character vector, processes each element on its
-own, keeps names, turns `NA` into `NA`, and returns strings marked as UTF-8
+own, keeps names, turns \code{NA} into \code{NA}, and returns strings marked as UTF-8
 where they hold non-ASCII text.
 }
 \details{
 The Unicode data tables are derived from the Unicode Character Database and
 the IDNA mapping table, copyright Unicode, Inc., under the Unicode licence:
-see the file `COPYRIGHTS` installed with the package.
+see the file \code{COPYRIGHTS} installed with the package.
 }
 \author{
 \strong{Maintainer}: Ravelin authors \email{maintainers@ravelin.invalid}

@@ -10,24 +10,24 @@ unicode_versions()
 normalization_unicode_version()
 }
 \value{
-`unicode_versions()` returns a data frame with one row per built-in
-  version, oldest first, and the columns
-  \describe{
-    \item{version}{the version text accepted by `host_normalize()`'s
-      `unicode_version` argument;}
-    \item{reported}{the version that the compiled tables of that version
-      declare (always equal to `version` in a correct build);}
-    \item{default}{`TRUE` for the version used by default.}
-  }
-  `normalization_unicode_version()` returns the default version as a single
-  string.
+\code{unicode_versions()} returns a data frame with one row per built-in
+version, oldest first, and the columns
+\describe{
+\item{version}{the version text accepted by \code{host_normalize()}'s
+\code{unicode_version} argument;}
+\item{reported}{the version that the compiled tables of that version
+declare (always equal to \code{version} in a correct build);}
+\item{default}{\code{TRUE} for the version used by default.}
+}
+\code{normalization_unicode_version()} returns the default version as a single
+string.
 }
 \description{
 The character data of every supported Unicode version is generated from the
 published Unicode data files when the package is built and compiled in, so
-results never depend on the system's libraries. `unicode_versions()` lists
-the versions, and `normalization_unicode_version()` gives the one that
-[host_normalize()] uses unless told otherwise.
+results never depend on the system's libraries. \code{unicode_versions()} lists
+the versions, and \code{normalization_unicode_version()} gives the one that
+\code{\link[=host_normalize]{host_normalize()}} uses unless told otherwise.
 }
 \examples{
 unicode_versions()

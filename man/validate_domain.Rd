@@ -8,22 +8,23 @@ validate_domain(domains, strict = TRUE)
 }
 \arguments{
 \item{domains}{A character vector of domain names. Factors are converted
-to character; strings in any declared encoding are translated to UTF-8.}
+to character, and a vector of \code{NA} alone (logical) counts as missing
+names. Strings are read as described for \code{hosts} in \code{\link[=host_normalize]{host_normalize()}}.}
 
 \item{strict}{Apply the DNS rules as well as the structural ones (the
-default). With `FALSE`, names such as `a_b.example` and `-a.example`
+default). With \code{FALSE}, names such as \code{a_b.example} and \code{-a.example}
 pass.}
 }
 \value{
-A data frame with one row per element of `domains` and the columns
-  \describe{
-    \item{domain}{the input, with its names;}
-    \item{valid}{`TRUE` or `FALSE`, never `NA`;}
-    \item{error}{the reason a name fails, `NA` where valid;}
-    \item{error_code}{a stable code for the reason, such as
-      `"domain_label_hyphen"` or `"invalid_punycode_label"`; `NA` where
-      valid. A missing input gives `"domain_na"`.}
-  }
+A data frame with one row per element of \code{domains} and the columns
+\describe{
+\item{domain}{the input, with its names;}
+\item{valid}{\code{TRUE} or \code{FALSE}, never \code{NA};}
+\item{error}{the reason a name fails, \code{NA} where valid;}
+\item{error_code}{a stable code for the reason, such as
+\code{"domain_label_hyphen"} or \code{"invalid_punycode_label"}; \code{NA} where
+valid. A missing input gives \code{"domain_na"}.}
+}
 }
 \description{
 Checks each domain name against the DNS and IDNA label rules without
@@ -34,16 +35,16 @@ error code that can be filtered on.
 A name is split at full stops; one trailing full stop is allowed. The rules,
 in the order they are checked:
 \itemize{
-  \item always: the name is not empty and has no empty label; no label is
-    longer than 1024 bytes; `xn--` labels decode as Punycode; non-ASCII
-    labels are valid UTF-8;
-  \item with `strict = TRUE`: the whole name has at most 253 bytes and each
-    ASCII label at most 63; no label starts or ends with a hyphen; ASCII
-    characters are letters, digits and hyphens only; an `xn--` label is
-    exactly the Punycode form of its decoded text; the ASCII form of a
-    non-ASCII label has at most 63 bytes after its `xn--` prefix.
+\item always: the name is not empty and has no empty label; no label is
+longer than 1024 bytes; \verb{xn--} labels decode as Punycode; non-ASCII
+labels are valid UTF-8;
+\item with \code{strict = TRUE}: the whole name has at most 253 bytes and each
+ASCII label at most 63; no label starts or ends with a hyphen; ASCII
+characters are letters, digits and hyphens only; an \verb{xn--} label is
+exactly the Punycode form of its decoded text; the ASCII form of a
+non-ASCII label has at most 63 bytes after its \verb{xn--} prefix.
 }
-Validation neither lower-cases nor maps: use [host_normalize()] for that.
+Validation neither lower-cases nor maps: use \code{\link[=host_normalize]{host_normalize()}} for that.
 }
 \examples{
 validate_domain(c("example.com", "-bad.example", "a_b.example", "xn--bcher-KVA.de", "", NA))

@@ -15,7 +15,6 @@ Rcpp::CharacterVector puny_encode_cpp(Rcpp::CharacterVector domains, bool strict
 RcppExport SEXP _ravelin_puny_encode_cpp(SEXP domainsSEXP, SEXP strictSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< Rcpp::CharacterVector >::type domains(domainsSEXP);
     Rcpp::traits::input_parameter< bool >::type strict(strictSEXP);
     rcpp_result_gen = Rcpp::wrap(puny_encode_cpp(domains, strict));
@@ -27,7 +26,6 @@ Rcpp::CharacterVector puny_decode_cpp(Rcpp::CharacterVector domains, bool strict
 RcppExport SEXP _ravelin_puny_decode_cpp(SEXP domainsSEXP, SEXP strictSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< Rcpp::CharacterVector >::type domains(domainsSEXP);
     Rcpp::traits::input_parameter< bool >::type strict(strictSEXP);
     rcpp_result_gen = Rcpp::wrap(puny_decode_cpp(domains, strict));
@@ -39,7 +37,6 @@ Rcpp::List validate_domain_cpp(Rcpp::CharacterVector domains, bool strict);
 RcppExport SEXP _ravelin_validate_domain_cpp(SEXP domainsSEXP, SEXP strictSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< Rcpp::CharacterVector >::type domains(domainsSEXP);
     Rcpp::traits::input_parameter< bool >::type strict(strictSEXP);
     rcpp_result_gen = Rcpp::wrap(validate_domain_cpp(domains, strict));
@@ -51,7 +48,6 @@ Rcpp::List backend_info_cpp();
 RcppExport SEXP _ravelin_backend_info_cpp() {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     rcpp_result_gen = Rcpp::wrap(backend_info_cpp());
     return rcpp_result_gen;
 END_RCPP
@@ -61,7 +57,6 @@ Rcpp::List compare_backends_cpp(Rcpp::CharacterVector domains, std::string mode,
 RcppExport SEXP _ravelin_compare_backends_cpp(SEXP domainsSEXP, SEXP modeSEXP, SEXP strictSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< Rcpp::CharacterVector >::type domains(domainsSEXP);
     Rcpp::traits::input_parameter< std::string >::type mode(modeSEXP);
     Rcpp::traits::input_parameter< bool >::type strict(strictSEXP);
@@ -74,7 +69,6 @@ Rcpp::CharacterVector host_normalize_cpp(Rcpp::CharacterVector hosts, std::strin
 RcppExport SEXP _ravelin_host_normalize_cpp(SEXP hostsSEXP, SEXP unicode_versionSEXP, SEXP check_hyphensSEXP, SEXP use_std3_ascii_rulesSEXP, SEXP verify_dns_lengthSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< Rcpp::CharacterVector >::type hosts(hostsSEXP);
     Rcpp::traits::input_parameter< std::string >::type unicode_version(unicode_versionSEXP);
     Rcpp::traits::input_parameter< bool >::type check_hyphens(check_hyphensSEXP);
@@ -89,7 +83,6 @@ std::string normalization_unicode_version_cpp();
 RcppExport SEXP _ravelin_normalization_unicode_version_cpp() {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     rcpp_result_gen = Rcpp::wrap(normalization_unicode_version_cpp());
     return rcpp_result_gen;
 END_RCPP
@@ -99,7 +92,6 @@ Rcpp::List unicode_versions_cpp();
 RcppExport SEXP _ravelin_unicode_versions_cpp() {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     rcpp_result_gen = Rcpp::wrap(unicode_versions_cpp());
     return rcpp_result_gen;
 END_RCPP
@@ -109,7 +101,6 @@ Rcpp::CharacterVector host_to_unicode_cpp(Rcpp::CharacterVector hosts, std::stri
 RcppExport SEXP _ravelin_host_to_unicode_cpp(SEXP hostsSEXP, SEXP unicode_versionSEXP, SEXP check_hyphensSEXP, SEXP use_std3_ascii_rulesSEXP, SEXP verify_dns_lengthSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< Rcpp::CharacterVector >::type hosts(hostsSEXP);
     Rcpp::traits::input_parameter< std::string >::type unicode_version(unicode_versionSEXP);
     Rcpp::traits::input_parameter< bool >::type check_hyphens(check_hyphensSEXP);
@@ -124,7 +115,6 @@ Rcpp::List host_check_cpp(Rcpp::CharacterVector hosts, std::string unicode_versi
 RcppExport SEXP _ravelin_host_check_cpp(SEXP hostsSEXP, SEXP unicode_versionSEXP, SEXP check_hyphensSEXP, SEXP use_std3_ascii_rulesSEXP, SEXP verify_dns_lengthSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< Rcpp::CharacterVector >::type hosts(hostsSEXP);
     Rcpp::traits::input_parameter< std::string >::type unicode_version(unicode_versionSEXP);
     Rcpp::traits::input_parameter< bool >::type check_hyphens(check_hyphensSEXP);

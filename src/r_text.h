@@ -88,23 +88,45 @@ inline SEXP make_utf8(const std::string& text) { return make_utf8(text.data(), t
 // Library messages and names are ASCII: created unmarked.
 inline SEXP native_vector(const char* text) { return Rf_mkString(text); }
 
-// An element's text as UTF-8, read where R stores it. A string declared
-// Latin-1 is translated exactly as enc2utf8() translates it (the R functions
-// leave that to the routine, which reads every string anyway); any other
-// string is taken byte for byte, so that invalid bytes reach the core.
+// How the session's native encoding (that of strings without a mark) is
+// read. In a UTF-8 session native strings are UTF-8 already. In a Latin-1
+// session every byte is a character, which R translates exactly. In any
+// other session (C or POSIX above all) native strings are taken as the bytes
+// they are: R would write each byte it cannot place as the text "<ff>",
+// which reads as a valid name, while the core rejects what is not UTF-8.
+enum class NativeEncoding { utf8, latin1, other };
+
+// R's own view of the session, which follows Sys.setlocale(): asked once per
+// call, not once per element.
+inline NativeEncoding native_encoding() {
+  const Rcpp::Function l10n_info("l10n_info", R_BaseEnv);
+  const Rcpp::List info = l10n_info();
+  if (Rcpp::as<bool>(info["UTF-8"])) return NativeEncoding::utf8;
+  if (Rcpp::as<bool>(info["Latin-1"])) return NativeEncoding::latin1;
+  return NativeEncoding::other;
+}
+
+// An element's text as UTF-8, read where R stores it. A string marked
+// Latin-1, or native in a Latin-1 session, is translated exactly as
+// enc2utf8() translates it; any other string is taken byte for byte, so that
+// invalid bytes reach the core. ASCII and UTF-8 text is never copied.
 class ElementText {
  public:
-  explicit ElementText(SEXP element) {
-    if (Rf_getCharCE(element) == CE_LATIN1) {
+  ElementText(SEXP element, NativeEncoding native) {
+    const cetype_t mark = Rf_getCharCE(element);
+    data_ = CHAR(element);
+    size_ = static_cast<std::size_t>(LENGTH(element));
+    if (mark == CE_LATIN1 || (mark == CE_NATIVE && native == NativeEncoding::latin1)) {
       const void* const vmax = vmaxget();
-      translated_.assign(Rf_translateCharUTF8(element));
+      // ASCII comes back where it lies.
+      const char* const utf8 = Rf_translateCharUTF8(element);
+      if (utf8 != data_) {
+        translated_.assign(utf8);
+        data_ = translated_.data();
+        size_ = translated_.size();
+        as_stored_ = false;
+      }
       vmaxset(vmax);
-      data_ = translated_.data();
-      size_ = translated_.size();
-      as_stored_ = false;
-    } else {
-      data_ = CHAR(element);
-      size_ = static_cast<std::size_t>(LENGTH(element));
     }
   }
   const char* data() const noexcept { return data_; }

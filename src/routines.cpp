@@ -37,9 +37,14 @@ bool plain_ascii_name(const ravelin_r::ElementText& text, bool strict) noexcept 
   return ascii_host_verdict(text.data(), text.size(), rules) != AsciiHostVerdict::other;
 }
 
+// In strict mode the first failing element ends the call: the result is then
+// empty, with the attribute "failure" telling the R function which element
+// failed (1-based index), the error code's name and the library's message,
+// from which it raises a condition that callers can read.
 Rcpp::CharacterVector convert_domains(const Rcpp::CharacterVector& domains, bool strict,
-                                      DomainTransform transform, const char* failure) {
+                                      DomainTransform transform) {
   const PunycodeService service(strict, false);
+  const ravelin_r::NativeEncoding native = ravelin_r::native_encoding();
   const R_xlen_t n = domains.size();
   Rcpp::CharacterVector result(n);
   // One buffer for every result: the service writes each name into it and R
@@ -58,7 +63,7 @@ Rcpp::CharacterVector convert_domains(const Rcpp::CharacterVector& domains, bool
     }
     poll.after(static_cast<std::size_t>(LENGTH(element)));
     try {
-      const ravelin_r::ElementText input(element);
+      const ravelin_r::ElementText input(element, native);
       trim.saw(input.size());
       // ASCII strings carry no encoding mark: the element is the result.
       if (input.as_stored() && plain_ascii_name(input, strict)) {
@@ -70,7 +75,16 @@ Rcpp::CharacterVector convert_domains(const Rcpp::CharacterVector& domains, bool
       service.transform_domain(text, transform, converted);
       SET_STRING_ELT(result, i, ravelin_r::reuse_or_make_utf8(element, input, converted));
     } catch (const std::exception& e) {
-      if (strict) Rcpp::stop("%s: %s", failure, e.what());
+      if (strict) {
+        const RavelinError* const library_error = dynamic_cast<const RavelinError*>(&e);
+        Rcpp::CharacterVector failed(0);
+        failed.attr("failure") = Rcpp::List::create(
+            Rcpp::Named("index") = static_cast<double>(i) + 1,
+            Rcpp::Named("code") = library_error != nullptr ? error_code_name(library_error->code())
+                                                           : "unknown_error",
+            Rcpp::Named("message") = e.what());
+        return failed;
+      }
       SET_STRING_ELT(result, i, NA_STRING);
     }
   }
@@ -112,6 +126,7 @@ SEXP form_of_text(SEXP element, const ravelin_r::ElementText& input, bool known_
 template <class OnNa, class Visit>
 void for_each_host(const Rcpp::CharacterVector& hosts, OnNa on_na, Visit visit) {
   const R_xlen_t n = hosts.size();
+  const ravelin_r::NativeEncoding native = ravelin_r::native_encoding();
   ravelin_r::TrimAfterLongInput trim;
   ravelin_r::InterruptPoll poll;
   const SEXP* const elements = STRING_PTR_RO(hosts);
@@ -123,7 +138,7 @@ void for_each_host(const Rcpp::CharacterVector& hosts, OnNa on_na, Visit visit) 
       poll.after(0);
       continue;
     }
-    const ravelin_r::ElementText input(element);
+    const ravelin_r::ElementText input(element, native);
     trim.saw(input.size());
     visit(i, element, input);
     poll.after(input.size());
@@ -158,17 +173,17 @@ Rcpp::CharacterVector transform_hosts(const Rcpp::CharacterVector& hosts,
 
 }  // namespace
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::CharacterVector puny_encode_cpp(Rcpp::CharacterVector domains, bool strict) {
-  return convert_domains(domains, strict, DomainTransform::encode, "Error encoding domain");
+  return convert_domains(domains, strict, DomainTransform::encode);
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::CharacterVector puny_decode_cpp(Rcpp::CharacterVector domains, bool strict) {
-  return convert_domains(domains, strict, DomainTransform::decode, "Error decoding domain");
+  return convert_domains(domains, strict, DomainTransform::decode);
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::List validate_domain_cpp(Rcpp::CharacterVector domains, bool strict) {
   const R_xlen_t n = domains.size();
   Rcpp::LogicalVector valid(n, false);
@@ -182,6 +197,7 @@ Rcpp::List validate_domain_cpp(Rcpp::CharacterVector domains, bool strict) {
   const Rcpp::CharacterVector none(0);
   Rcpp::List reason_messages(error_code_count);
   Rcpp::List reason_names(error_code_count);
+  const ravelin_r::NativeEncoding native = ravelin_r::native_encoding();
   ravelin_r::TrimAfterLongInput trim;
   ravelin_r::InterruptPoll poll;
   for (R_xlen_t i = 0; i < n; ++i) {
@@ -192,7 +208,7 @@ Rcpp::List validate_domain_cpp(Rcpp::CharacterVector domains, bool strict) {
       poll.after(0);
       continue;
     }
-    const ravelin_r::ElementText input(element);
+    const ravelin_r::ElementText input(element, native);
     trim.saw(input.size());
     poll.after(input.size());
     if (plain_ascii_name(input, strict)) {
@@ -240,7 +256,7 @@ Rcpp::List validate_domain_cpp(Rcpp::CharacterVector domains, bool strict) {
                             Rcpp::Named("error_codes") = error_codes);
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::List backend_info_cpp() {
   const LabelBackend backend = select_label_backend(BackendPreference::automatic);
   return Rcpp::List::create(Rcpp::Named("automatic") = Rcpp::CharacterVector(backend.name),
@@ -248,7 +264,7 @@ Rcpp::List backend_info_cpp() {
                                 Rcpp::LogicalVector(1, libidn2_backend_available()));
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::List compare_backends_cpp(Rcpp::CharacterVector domains, std::string mode, bool strict) {
   const R_xlen_t n = domains.size();
   Rcpp::CharacterVector fallback(n);
@@ -258,6 +274,7 @@ Rcpp::List compare_backends_cpp(Rcpp::CharacterVector domains, std::string mode,
                                          false);
   const PunycodeService libidn2_service(strict, select_label_backend(BackendPreference::libidn2),
                                         false);
+  const ravelin_r::NativeEncoding native = ravelin_r::native_encoding();
   ravelin_r::TrimAfterLongInput trim;
   ravelin_r::InterruptPoll poll;
   for (R_xlen_t i = 0; i < n; ++i) {
@@ -268,7 +285,7 @@ Rcpp::List compare_backends_cpp(Rcpp::CharacterVector domains, std::string mode,
       poll.after(0);
       continue;
     }
-    const ravelin_r::ElementText input(element);
+    const ravelin_r::ElementText input(element, native);
     trim.saw(input.size());
     poll.after(input.size());
     const std::string_view text(input.data(), input.size());
@@ -282,7 +299,7 @@ Rcpp::List compare_backends_cpp(Rcpp::CharacterVector domains, std::string mode,
                             Rcpp::Named("libidn2") = libidn2);
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::CharacterVector host_normalize_cpp(Rcpp::CharacterVector hosts, std::string unicode_version,
                                          bool check_hyphens, bool use_std3_ascii_rules,
                                          bool verify_dns_length) {
@@ -292,12 +309,12 @@ Rcpp::CharacterVector host_normalize_cpp(Rcpp::CharacterVector hosts, std::strin
                          true, host_normalize_into);
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 std::string normalization_unicode_version_cpp() {
   return unicode_version_string(default_unicode_version);
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::List unicode_versions_cpp() {
   const std::size_t n = unicode_version_count();
   Rcpp::CharacterVector version(n);
@@ -312,7 +329,7 @@ Rcpp::List unicode_versions_cpp() {
       Rcpp::Named("default") = Rcpp::CharacterVector(unicode_version_string(default_unicode_version)));
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::CharacterVector host_to_unicode_cpp(Rcpp::CharacterVector hosts, std::string unicode_version,
                                           bool check_hyphens, bool use_std3_ascii_rules,
                                           bool verify_dns_length) {
@@ -325,7 +342,7 @@ Rcpp::CharacterVector host_to_unicode_cpp(Rcpp::CharacterVector hosts, std::stri
 // Columns of equal length, without names: an NA host has NA in all five; a
 // valid host has error_code and error_label NA; a rejected one has NA forms
 // and error_label NA when its reason is not tied to a label.
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::List host_check_cpp(Rcpp::CharacterVector hosts, std::string unicode_version,
                           bool check_hyphens, bool use_std3_ascii_rules, bool verify_dns_length) {
   const NormalizeOptions options =

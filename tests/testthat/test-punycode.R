@@ -31,11 +31,13 @@ test_that("failures give NA, or an error with strict = TRUE", {
   expect_identical(puny_encode(c("ok.de", NA), strict = TRUE), c("ok.de", NA))
 
   expect_error(puny_encode("", strict = TRUE),
-               "Error encoding domain: Domain name cannot be empty", fixed = TRUE, class = "Rcpp::exception")
+               "Error encoding domain at element 1 (\"\"): Domain name cannot be empty", fixed = TRUE,
+               class = "ravelin_error")
   expect_error(puny_encode("https://bücher.de/x", strict = TRUE),
                "extract the host first", fixed = TRUE)
   expect_error(puny_decode("xn--bcher-KVA.de", strict = TRUE),
-               "Error decoding domain: Invalid punycode label", fixed = TRUE)
+               "Error decoding domain at element 1 (\"xn--bcher-KVA.de\"): Invalid punycode label",
+               fixed = TRUE)
   expect_identical(puny_decode("xn--bcher-KVA.de"), "bücher.de")
   expect_error(puny_encode("a_b.de", strict = TRUE), "only letters, numbers and hyphens")
 })

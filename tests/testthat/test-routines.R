@@ -2,9 +2,9 @@
 # conversion, the condition classes of errors, and the result shapes.
 
 test_that("logical flags convert as Rcpp converts them", {
-  # NA, 1L and 2.5 all count as TRUE: strict mode then raises on a bad name.
+  # NA, 1L and 2.5 all count as TRUE: strict mode then stops at a bad name.
   for (flag in list(NA, 1L, 2.5)) {
-    expect_error(routine("puny_encode_cpp", "", flag), "Domain name cannot be empty")
+    expect_identical(attr(routine("puny_encode_cpp", "", flag), "failure")$code, "domain_empty")
   }
   expect_identical(routine("puny_encode_cpp", "", 0L), NA_character_)
 
@@ -28,16 +28,17 @@ test_that("character arguments convert as Rcpp converts them", {
   expect_identical(conditionMessage(e), "Unsupported Unicode version: 17")
 })
 
-test_that("strict failures are Rcpp exceptions with the library's message", {
-  e <- condition_of(routine("puny_encode_cpp", c("ok.de", ""), TRUE))
-  expect_identical(class(e), c("Rcpp::exception", "C++Error", "error", "condition"))
-  expect_identical(conditionMessage(e), "Error encoding domain: Domain name cannot be empty")
+test_that("a strict failure is an empty result telling the failing element, code and message", {
+  failed <- character(0)
+  attr(failed, "failure") <- list(index = 2, code = "domain_empty",
+                                  message = "Domain name cannot be empty")
+  expect_identical(routine("puny_encode_cpp", c("ok.de", "", "a..b"), TRUE), failed)
 
-  e <- condition_of(routine("puny_decode_cpp", "https://xn--bcher-kva.de/", TRUE))
-  expect_identical(
-    conditionMessage(e),
-    paste0("Error decoding domain: input looks like a URL, not a domain label; ",
-           "extract the host first (e.g. siteparts::get_host())"))
+  res <- routine("puny_decode_cpp", c(a = "ok.de", b = "https://xn--bcher-kva.de/"), TRUE)
+  expect_identical(attr(res, "failure")$index, 2)
+  expect_identical(attr(res, "failure")$code, "looks_like_url")
+  expect_match(attr(res, "failure")$message,
+               "^input looks like a URL, not a domain label; extract the host first")
 })
 
 test_that("encode and decode routines drop names; host normalisation keeps them", {
