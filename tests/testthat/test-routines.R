@@ -37,7 +37,7 @@ test_that("strict failures are Rcpp exceptions with the library's message", {
   expect_identical(
     conditionMessage(e),
     paste0("Error decoding domain: input looks like a URL, not a domain label; ",
-           "extract the host first (e.g. siteparts::get_host())"))
+           "extract the host first (e.g. ravelin::url_host())"))
 })
 
 test_that("encode and decode routines drop names; host normalisation keeps them", {
