@@ -107,8 +107,8 @@ test_that("the registered routines are the only entry points", {
     paste0("_ravelin_", c("puny_encode_cpp", "puny_decode_cpp", "validate_domain_cpp",
                           "backend_info_cpp", "compare_backends_cpp", "host_normalize_cpp",
                           "normalization_unicode_version_cpp", "unicode_versions_cpp",
-                          "host_to_unicode_cpp", "host_check_cpp")),
+                          "host_to_unicode_cpp", "host_check_cpp", "url_host_cpp")),
     ignore_attr = TRUE)
   expect_identical(vapply(routines, function(r) r$numParameters, 0L),
-                   c(2L, 2L, 2L, 0L, 3L, 5L, 0L, 0L, 5L, 5L), ignore_attr = TRUE)
+                   c(2L, 2L, 2L, 0L, 3L, 5L, 0L, 0L, 5L, 5L, 1L), ignore_attr = TRUE)
 })
