@@ -15,7 +15,7 @@
 #'   \item The scheme is optional: `"example.com:8080/path"`,
 #'     `"example.com/path"` and `"//cdn.example/lib.js"` give the host. A
 #'     leading `name:digits` is a host and a port when the digits make a
-#'     port (0 to 65535) and the end, `/`, `\`, `?` or `#` follows them; so
+#'     port and the end, `/`, `\`, `?` or `#` follows them; so
 #'     `"tel:5551234"` has no host, while `"localhost:8080"` does.
 #'   \item The scheme is matched in any case. After `http`, `https`, `ws`,
 #'     `wss`, `ftp` and `file`, a `\` counts as `/`, and after all of them
@@ -27,7 +27,10 @@
 #'     without one has no host: `"mailto:x@example.com"`, `"urn:isbn:1"`,
 #'     `"data:text/plain,a"` give `NA`.
 #'   \item Everything up to the last `@` before the path is the user name and
-#'     password, and is dropped. A port is dropped, whatever it holds.
+#'     password, and is dropped. A port is dropped; it must be digits worth
+#'     at most 65535 (or nothing), or the URL has no host, as browsers
+#'     reject it: `"http://example.com:abc/"` gives `NA`, and so does
+#'     `"2001:db8::1"`, an IPv6 address without its brackets.
 #'   \item An IPv6 literal keeps its brackets: `"http://[::1]:8080/"` gives
 #'     `"[::1]"`.
 #'   \item `file` URLs have no user name or port: the host is the text

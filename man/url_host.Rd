@@ -33,7 +33,7 @@ one keeps it.
 \item The scheme is optional: \code{"example.com:8080/path"},
 \code{"example.com/path"} and \code{"//cdn.example/lib.js"} give the host. A
 leading \code{name:digits} is a host and a port when the digits make a
-port (0 to 65535) and the end, \code{/}, \verb{\\}, \verb{?} or \verb{#} follows them; so
+port and the end, \code{/}, \verb{\\}, \verb{?} or \verb{#} follows them; so
 \code{"tel:5551234"} has no host, while \code{"localhost:8080"} does.
 \item The scheme is matched in any case. After \code{http}, \code{https}, \code{ws},
 \code{wss}, \code{ftp} and \code{file}, a \verb{\\} counts as \code{/}, and after all of them
@@ -45,7 +45,10 @@ them: \code{"http:example.com"}, \code{"http:/example.com"} and
 without one has no host: \code{"mailto:x@example.com"}, \code{"urn:isbn:1"},
 \code{"data:text/plain,a"} give \code{NA}.
 \item Everything up to the last \code{@} before the path is the user name and
-password, and is dropped. A port is dropped, whatever it holds.
+password, and is dropped. A port is dropped; it must be digits worth
+at most 65535 (or nothing), or the URL has no host, as browsers
+reject it: \code{"http://example.com:abc/"} gives \code{NA}, and so does
+\code{"2001:db8::1"}, an IPv6 address without its brackets.
 \item An IPv6 literal keeps its brackets: \code{"http://[::1]:8080/"} gives
 \code{"[::1]"}.
 \item \code{file} URLs have no user name or port: the host is the text

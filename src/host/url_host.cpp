@@ -68,9 +68,22 @@ std::optional<std::string_view> nonempty(std::string_view host) noexcept {
   return host;
 }
 
+// Digits worth at most 65535, as many as there are, or none.
+bool is_port(std::string_view text) noexcept {
+  std::uint32_t value = 0;
+  for (const char c : text) {
+    if (!is_ascii_digit(static_cast<unsigned char>(c))) return false;
+    value = value * 10 + static_cast<std::uint32_t>(c - '0');
+    if (value > 65535) return false;
+  }
+  return true;
+}
+
 // The host of the authority that starts at url[begin], in one pass: the
 // host starts after the last '@' seen so far and ends at the first ':'
-// outside brackets after it.
+// outside brackets after it. What follows that ':' must be a port, or the
+// authority is none: so an IPv6 address without brackets never gives its
+// first group as a host.
 std::optional<std::string_view> authority_host(std::string_view url, std::size_t begin,
                                                bool special) noexcept {
   const std::uint8_t last_delimiter = special ? ends_special : ends_authority;
@@ -101,7 +114,11 @@ std::optional<std::string_view> authority_host(std::string_view url, std::size_t
         break;
     }
   }
-  if (host_end == std::string_view::npos) host_end = i;
+  if (host_end == std::string_view::npos) {
+    host_end = i;
+  } else if (!is_port(url.substr(host_end + 1, i - host_end - 1))) {
+    return std::nullopt;
+  }
   return nonempty(url.substr(host_begin, host_end - host_begin));
 }
 
@@ -122,18 +139,14 @@ std::optional<std::string_view> file_host(std::string_view url, std::size_t pos)
   return nonempty(host);
 }
 
-// Whether url[pos...] is a port that ends the authority: one to five digits
-// worth at most 65535, then the end, '/', '\', '?' or '#'.
+// Whether url[pos...] is a port of one digit or more that ends the
+// authority: then the end, '/', '\', '?' or '#'.
 bool port_ends_authority(std::string_view url, std::size_t pos) noexcept {
-  std::uint32_t value = 0;
-  std::size_t digits = 0;
-  for (; pos < url.size() && is_ascii_digit(static_cast<unsigned char>(url[pos])); ++pos) {
-    if (++digits > 5) return false;
-    value = value * 10 + static_cast<std::uint32_t>(url[pos] - '0');
-  }
-  if (digits == 0 || value > 65535) return false;
-  return pos == url.size() || byte_roles[static_cast<unsigned char>(url[pos])] == ends_authority ||
-         url[pos] == '\\';
+  std::size_t end = pos;
+  while (end < url.size() && is_ascii_digit(static_cast<unsigned char>(url[end]))) ++end;
+  if (end == pos || !is_port(url.substr(pos, end - pos))) return false;
+  return end == url.size() || byte_roles[static_cast<unsigned char>(url[end])] == ends_authority ||
+         url[end] == '\\';
 }
 
 }  // namespace

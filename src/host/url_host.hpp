@@ -20,12 +20,15 @@
 //   scheme-relative ("//cdn.example/x.js"); any other is read as a web
 //   address ("example.com/path", "user@example.com"). A leading
 //   "name:digits" followed by the end, '/', '\', '?' or '#' is a host and a
-//   port, not a scheme, when the digits make a port (at most 65535):
-//   "example.com:8080/path" gives "example.com", "tel:5551234" has no host.
-//   A single leading slash is a path: none.
+//   port, not a scheme, when the digits make a port: "example.com:8080/path"
+//   gives "example.com", "tel:5551234" has no host. A single leading slash
+//   is a path: none.
 // - In the authority, everything up to its last '@' is userinfo and goes;
-//   what follows the first ':' outside square brackets is the port and goes,
-//   whatever it holds. An IPv6 literal keeps its brackets ("[::1]").
+//   what follows the first ':' outside square brackets is the port and goes.
+//   A port is digits worth at most 65535, or nothing; an authority with any
+//   other port has no host, as browsers reject it ("http://example.com:abc/",
+//   and "2001:db8::1", an IPv6 address without its brackets). An IPv6
+//   literal keeps its brackets ("[::1]").
 // - An empty host is none ("http://", "http://user@:80/").
 //
 // Percent escapes, case and non-ASCII text are left as written. Pure, no
