@@ -41,3 +41,7 @@ host_check_cpp <- function(hosts, unicode_version, check_hyphens, use_std3_ascii
     .Call('_ravelin_host_check_cpp', PACKAGE = 'ravelin', hosts, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length)
 }
 
+url_host_cpp <- function(urls) {
+    .Call('_ravelin_url_host_cpp', PACKAGE = 'ravelin', urls)
+}
+

@@ -150,6 +150,53 @@ for (cls in classes) {
   }
   rm(hosts)
 }
+
+# url_host() against urltools::domain() on one million URLs made from the
+# hosts of a class: schemes in either case or none, some with userinfo, a
+# port, an IPv6 literal in place of the host, paths, queries and fragments.
+# Seeded, so every run times the same URLs.
+make_urls <- function(hosts) {
+  set.seed(16L)
+  n <- length(hosts)
+  pick <- function(values, prob) sample(values, n, replace = TRUE, prob = prob)
+  scheme <- pick(c("https://", "http://", "HTTPS://", "ftp://", "wss://", "//", ""),
+                 c(50, 20, 3, 3, 2, 2, 20))
+  userinfo <- ifelse(runif(n) < 0.05, "user:secret@", "")
+  host <- ifelse(runif(n) < 0.02, sprintf("[2001:db8::%x]", seq_len(n) %% 65536L), hosts)
+  port <- ifelse(runif(n) < 0.10, pick(c(":80", ":443", ":8080", ":8443"), NULL), "")
+  path <- pick(c("", "/", "/index.html", "/a/b/c.php?id=42&lang=de", "/search?q=shoes#top",
+                 "?utm_source=newsletter", "/wiki/Main_Page"), c(15, 20, 15, 15, 10, 10, 15))
+  paste0(scheme, userinfo, host, port, path)
+}
+url_sets <- c(urls_ascii = "ascii_mixed", urls_idn = "idn_unicode")
+url_jobs <- list(
+  list("floor: same string", function(x) .Call(floor_identity, x)),
+  list("floor: new string", function(x) .Call(floor_mkchar, x)),
+  list("url_host", function(x) url_host(x)),
+  list("urltools::domain", function(x) urltools::domain(x))
+)
+if (!has_urltools) url_jobs <- Filter(function(j) !startsWith(j[[1L]], "urltools::"), url_jobs)
+peer_of <- c(peer_of, url_host = "urltools::domain")
+# urltools lowers ASCII letters and drops the brackets of IPv6 literals;
+# url_host() keeps the host as written.
+as_urltools_writes <- function(hosts) {
+  gsub("^\\[|\\]$", "", chartr(paste(LETTERS, collapse = ""), paste(letters, collapse = ""), hosts))
+}
+for (set in names(url_sets)) {
+  urls <- make_urls(read_class(url_sets[[set]]))
+  invisible(gc())
+  for (job in url_jobs) {
+    results[[length(results) + 1L]] <- data.frame(
+      job = job[[1L]], class = set, ns = ns_per_element(job[[2L]], urls),
+      stringsAsFactors = FALSE)
+  }
+  if (has_urltools) {
+    same <- as_urltools_writes(url_host(urls)) == urltools::domain(urls)
+    agrees[[paste("url_host", set)]] <- sprintf("%.1f%%", 100 * mean(same, na.rm = TRUE))
+    rm(same)
+  }
+  rm(urls)
+}
 results <- do.call(rbind, results)
 lookup <- function(job, cls) {
   v <- results$ns[results$job == job & results$class == cls]
@@ -254,6 +301,10 @@ cat("/floor: over creating each result string from the input's bytes; /same: ove
     "handing back the input string itself\n")
 cat("urltools agrees: the share of equal results; where they differ, the C++ part shows",
     "ICU and libidn2 agreeing with this package\n")
+cat("url_host: urls_ascii and urls_idn are URLs made from the hosts of ascii_mixed and",
+    "idn_unicode; urltools agrees compares hosts with ASCII letters lowered and IPv6",
+    "brackets dropped, as urltools writes them\n")
 cat("goals: /same <= 1.5 where the result equals the input (host_normalize,",
     "puny_encode and puny_decode on ascii_lower); /urltools < 1;",
-    "host_to_unicode/normalize <= 1 (1.3 on idn_ace); host_check/(normalize + to_unicode) <= 1\n")
+    "host_to_unicode/normalize <= 1 (1.3 on idn_ace); host_check/(normalize + to_unicode) <= 1;",
+    "url_host/urltools::domain < 1\n")

@@ -124,6 +124,16 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// url_host_cpp
+Rcpp::CharacterVector url_host_cpp(Rcpp::CharacterVector urls);
+RcppExport SEXP _ravelin_url_host_cpp(SEXP urlsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< Rcpp::CharacterVector >::type urls(urlsSEXP);
+    rcpp_result_gen = Rcpp::wrap(url_host_cpp(urls));
+    return rcpp_result_gen;
+END_RCPP
+}
 
 static const R_CallMethodDef CallEntries[] = {
     {"_ravelin_puny_encode_cpp", (DL_FUNC) &_ravelin_puny_encode_cpp, 2},
@@ -136,6 +146,7 @@ static const R_CallMethodDef CallEntries[] = {
     {"_ravelin_unicode_versions_cpp", (DL_FUNC) &_ravelin_unicode_versions_cpp, 0},
     {"_ravelin_host_to_unicode_cpp", (DL_FUNC) &_ravelin_host_to_unicode_cpp, 5},
     {"_ravelin_host_check_cpp", (DL_FUNC) &_ravelin_host_check_cpp, 5},
+    {"_ravelin_url_host_cpp", (DL_FUNC) &_ravelin_url_host_cpp, 1},
     {NULL, NULL, 0}
 };
 

@@ -37,7 +37,7 @@ namespace ravelin {
     "ASCII domain labels may contain only letters, numbers and hyphens")               \
   X(looks_like_url, 19,                                                                \
     "input looks like a URL, not a domain label; extract the host first "              \
-    "(e.g. siteparts::get_host())")                                                    \
+    "(e.g. ravelin::url_host())")                                                      \
   X(encoded_label_too_long, 20, "Encoded punycode label exceeds 63 characters")        \
   X(label_length_limit, 21, "Domain label exceeds maximum supported length")           \
   X(backend_failure, 22, "Backend failure")

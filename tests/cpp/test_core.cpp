@@ -59,7 +59,7 @@ TEST(ErrorCodes, NamesAndMessagesOfEveryCode) {
        "ASCII domain labels may contain only letters, numbers and hyphens"},
       {19, "looks_like_url",
        "input looks like a URL, not a domain label; extract the host first "
-       "(e.g. siteparts::get_host())"},
+       "(e.g. ravelin::url_host())"},
       {20, "encoded_label_too_long", "Encoded punycode label exceeds 63 characters"},
       {21, "label_length_limit", "Domain label exceeds maximum supported length"},
       {22, "backend_failure", "Backend failure"},

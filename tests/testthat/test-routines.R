@@ -37,8 +37,9 @@ test_that("a strict failure is an empty result telling the failing element, code
   res <- routine("puny_decode_cpp", c(a = "ok.de", b = "https://xn--bcher-kva.de/"), TRUE)
   expect_identical(attr(res, "failure")$index, 2)
   expect_identical(attr(res, "failure")$code, "looks_like_url")
-  expect_match(attr(res, "failure")$message,
-               "^input looks like a URL, not a domain label; extract the host first")
+  expect_identical(attr(res, "failure")$message,
+                   paste0("input looks like a URL, not a domain label; ",
+                          "extract the host first (e.g. ravelin::url_host())"))
 })
 
 test_that("encode and decode routines drop names; host normalisation keeps them", {
@@ -108,8 +109,8 @@ test_that("the registered routines are the only entry points", {
     paste0("_ravelin_", c("puny_encode_cpp", "puny_decode_cpp", "validate_domain_cpp",
                           "backend_info_cpp", "compare_backends_cpp", "host_normalize_cpp",
                           "normalization_unicode_version_cpp", "unicode_versions_cpp",
-                          "host_to_unicode_cpp", "host_check_cpp")),
+                          "host_to_unicode_cpp", "host_check_cpp", "url_host_cpp")),
     ignore_attr = TRUE)
   expect_identical(vapply(routines, function(r) r$numParameters, 0L),
-                   c(2L, 2L, 2L, 0L, 3L, 5L, 0L, 0L, 5L, 5L), ignore_attr = TRUE)
+                   c(2L, 2L, 2L, 0L, 3L, 5L, 0L, 0L, 5L, 5L, 1L), ignore_attr = TRUE)
 })

@@ -49,6 +49,7 @@ functions <- list(
                                               check_hyphens = TRUE),
   host_normalize_bad_version = function(x) quietly(host_normalize(x, unicode_version = "1.0")),
   compare_backends = function(x) compare_backends(x, "decode_domain"),
+  url_host = function(x) url_host(x),
   backend_info = function(x) backend_info(),
   unicode_versions = function(x) unicode_versions(),
   normalization_unicode_version = function(x) normalization_unicode_version()
