@@ -33,12 +33,16 @@ unicode_versions_cpp <- function() {
     .Call('_ravelin_unicode_versions_cpp', PACKAGE = 'ravelin')
 }
 
-host_to_unicode_cpp <- function(hosts, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length) {
-    .Call('_ravelin_host_to_unicode_cpp', PACKAGE = 'ravelin', hosts, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length)
+host_to_unicode_cpp <- function(hosts, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length, url_rules) {
+    .Call('_ravelin_host_to_unicode_cpp', PACKAGE = 'ravelin', hosts, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length, url_rules)
 }
 
-host_check_cpp <- function(hosts, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length) {
-    .Call('_ravelin_host_check_cpp', PACKAGE = 'ravelin', hosts, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length)
+host_check_cpp <- function(hosts, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length, url_rules) {
+    .Call('_ravelin_host_check_cpp', PACKAGE = 'ravelin', hosts, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length, url_rules)
+}
+
+host_normalize_url_cpp <- function(hosts, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length) {
+    .Call('_ravelin_host_normalize_url_cpp', PACKAGE = 'ravelin', hosts, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length)
 }
 
 url_host_cpp <- function(urls) {

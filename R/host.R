@@ -31,12 +31,23 @@
 #'   \item{`use_std3_ascii_rules`}{limits ASCII to letters, digits and
 #'     hyphens: `a_b.example` and `a b.example` give `NA`. Underscores are
 #'     common in real names (`_dmarc.example.com`, service records). With it
-#'     off (the default), every ASCII character is kept as it is, spaces and
-#'     control characters included: `"a b.com"` stays `"a b.com"`.}
+#'     off (the default), other ASCII characters are kept as they are, except
+#'     those that `url_rules` refuses.}
 #'   \item{`verify_dns_length`}{rejects labels over 63 bytes and names over
 #'     253 bytes, counted in the ASCII result: a host with a 64-letter label
 #'     gives `NA`.}
 #' }
+#'
+#' `url_rules` (on by default) adds what browsers check when they parse a
+#' URL's host: a host whose result holds a code point they refuse there (the
+#' URL Standard's forbidden domain code points: C0 controls, space, `#`, `%`,
+#' `/`, `:`, `<`, `>`, `?`, `@`, `[`, `\`, `]`, `^`, `|` and DEL) is
+#' rejected, whether it was typed so or mapped so: `"a b.com"`,
+#' `"evil.com／google.com"` (a full-width solidus) and
+#' `"accounts.google.com＠evil.example"` give `NA`. The underscore is
+#' allowed (`_dmarc.example.com` passes). With the default flags the results
+#' then match browsers' URL parsing; with `url_rules = FALSE` they are plain
+#' UTS #46, as ICU's `uidna_nameToASCII()` gives them.
 #'
 #' @param hosts A character vector of host names (without scheme, port or
 #'   path). Factors are converted to character, and a vector of `NA` alone
@@ -47,6 +58,8 @@
 #'   `unicode_versions()$version`; by default the newest.
 #' @param check_hyphens,use_std3_ascii_rules,verify_dns_length `TRUE` or
 #'   `FALSE`; see Details.
+#' @param url_rules `TRUE` (the default) to also reject what browsers refuse
+#'   in a host, `FALSE` for plain UTS #46; see Details.
 #' @return A character vector of the same length as `hosts`, with its names:
 #'   the normalised ASCII host, or `NA` where `hosts` is `NA` or the host is
 #'   rejected. An unsupported `unicode_version` is an error.
@@ -56,6 +69,10 @@
 #'
 #' # Rejected hosts become NA
 #' host_normalize(c("a..b", "xn--abc-", "exa\u2488mple.com"))
+#'
+#' # What browsers refuse, and plain UTS #46
+#' host_normalize(c("a b.com", "evil.com\uff0fgoogle.com", "_dmarc.example.com"))
+#' host_normalize(c("a b.com", "evil.com\uff0fgoogle.com"), url_rules = FALSE)
 #'
 #' # The flags
 #' host_normalize(c("ab--c.example", "a_b.example"))
@@ -69,8 +86,12 @@ host_normalize <- function(hosts,
                            unicode_version = normalization_unicode_version(),
                            check_hyphens = FALSE,
                            use_std3_ascii_rules = FALSE,
-                           verify_dns_length = FALSE) {
-  call_host_routine(host_normalize_cpp, hosts, unicode_version, check_hyphens,
+                           verify_dns_length = FALSE,
+                           url_rules = TRUE) {
+  check_flag(url_rules, "url_rules")
+  # Two routines, so that the plain UTS #46 one keeps its arguments.
+  routine <- if (url_rules) host_normalize_url_cpp else host_normalize_cpp
+  call_host_routine(function(...) routine(...), hosts, unicode_version, check_hyphens,
                     use_std3_ascii_rules, verify_dns_length)
 }
 
@@ -91,9 +112,9 @@ host_normalize <- function(hosts,
 #' `host_to_unicode(h)`.
 #'
 #' @inheritParams host_normalize
-#' @param check_hyphens,use_std3_ascii_rules,verify_dns_length `TRUE` or
-#'   `FALSE`, as in [host_normalize()]; `verify_dns_length` counts bytes in
-#'   the ASCII form.
+#' @param check_hyphens,use_std3_ascii_rules,verify_dns_length,url_rules
+#'   `TRUE` or `FALSE`, as in [host_normalize()]; `verify_dns_length` counts
+#'   bytes in the ASCII form.
 #' @return A character vector of the same length as `hosts`, with its names,
 #'   marked as UTF-8 where it holds non-ASCII text: the Unicode form of each
 #'   host, or `NA` where `hosts` is `NA` or the host is rejected.
@@ -110,9 +131,11 @@ host_to_unicode <- function(hosts,
                             unicode_version = normalization_unicode_version(),
                             check_hyphens = FALSE,
                             use_std3_ascii_rules = FALSE,
-                            verify_dns_length = FALSE) {
-  call_host_routine(host_to_unicode_cpp, hosts, unicode_version, check_hyphens,
-                    use_std3_ascii_rules, verify_dns_length)
+                            verify_dns_length = FALSE,
+                            url_rules = TRUE) {
+  check_flag(url_rules, "url_rules")
+  call_host_routine(function(...) host_to_unicode_cpp(..., url_rules), hosts, unicode_version,
+                    check_hyphens, use_std3_ascii_rules, verify_dns_length)
 }
 
 #' Check host names: both forms, or why a host is rejected
@@ -146,7 +169,11 @@ host_to_unicode <- function(hosts,
 #'     (B1 to B6);}
 #'   \item{`label_too_long`, `name_too_long`}{over 63 bytes in a label or 253
 #'     in the name, counted in the ASCII form, with `verify_dns_length = TRUE`
-#'     (A4_2, A4_1).}
+#'     (A4_2, A4_1);}
+#'   \item{`forbidden_code_point`}{a code point that browsers refuse in a
+#'     host, typed or mapped so (a space, `/`, `@`, a control, ...), with
+#'     `url_rules = TRUE`. With `use_std3_ascii_rules = TRUE`, which refuses
+#'     all of them, the reason is `std3_disallowed`.}
 #' }
 #' The codes are stable: new ones may be added, none is renamed.
 #'
@@ -178,10 +205,12 @@ host_check <- function(hosts,
                        unicode_version = normalization_unicode_version(),
                        check_hyphens = FALSE,
                        use_std3_ascii_rules = FALSE,
-                       verify_dns_length = FALSE) {
+                       verify_dns_length = FALSE,
+                       url_rules = TRUE) {
   hosts <- as_utf8_text(hosts, "hosts")
-  res <- call_host_routine(host_check_cpp, hosts, unicode_version, check_hyphens,
-                           use_std3_ascii_rules, verify_dns_length)
+  check_flag(url_rules, "url_rules")
+  res <- call_host_routine(function(...) host_check_cpp(..., url_rules), hosts, unicode_version,
+                           check_hyphens, use_std3_ascii_rules, verify_dns_length)
   new_data_frame(c(list(host = hosts), res))
 }
 

@@ -523,7 +523,8 @@ inline std::string check_nfc(const std::uint8_t* data, std::size_t size) {
 inline std::string describe(const ravelin::NormalizeOptions& o) {
   std::ostringstream out;
   out << " (version " << static_cast<int>(o.version) << ", hyphens " << o.check_hyphens
-      << ", std3 " << o.use_std3_ascii_rules << ", lengths " << o.verify_dns_length << ")";
+      << ", std3 " << o.use_std3_ascii_rules << ", lengths " << o.verify_dns_length
+      << ", url " << o.url_rules << ")";
   return out.str();
 }
 
@@ -602,12 +603,13 @@ inline std::string check_host_forms(const std::string& host,
 }
 
 inline std::string check_host_text(const std::string& host) {
-  ravelin::NormalizeResult results[2][8];
+  ravelin::NormalizeResult results[2][16];
   for (int v = 0; v < 2; ++v) {
-    for (int flags = 0; flags < 8; ++flags) {
+    for (int flags = 0; flags < 16; ++flags) {
       const ravelin::NormalizeOptions options{(flags & 1) != 0, (flags & 2) != 0,
                                               (flags & 4) != 0,
-                                              static_cast<ravelin::UnicodeVersion>(v)};
+                                              static_cast<ravelin::UnicodeVersion>(v),
+                                              (flags & 8) != 0};
       const ravelin::NormalizeResult r = ravelin::host_normalize_one(host, options);
       std::string failure = check_host_result(host, options, r);
       if (!failure.empty()) return failure;
@@ -624,9 +626,9 @@ inline std::string check_host_text(const std::string& host) {
     }
     // Every flag only adds reasons to fail: a host accepted under some flags
     // is accepted, with the same value, under any subset of them.
-    for (int flags = 0; flags < 8; ++flags) {
+    for (int flags = 0; flags < 16; ++flags) {
       if (!results[v][flags].ok) continue;
-      for (int subset = 0; subset < 8; ++subset) {
+      for (int subset = 0; subset < 16; ++subset) {
         if ((subset & flags) != subset) continue;
         if (!results[v][subset].ok || results[v][subset].value != results[v][flags].value) {
           return "a flag changed an accepted result, version " + std::to_string(v) + ", flags " +

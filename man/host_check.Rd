@@ -9,7 +9,8 @@ host_check(
   unicode_version = normalization_unicode_version(),
   check_hyphens = FALSE,
   use_std3_ascii_rules = FALSE,
-  verify_dns_length = FALSE
+  verify_dns_length = FALSE,
+  url_rules = TRUE
 )
 }
 \arguments{
@@ -22,9 +23,8 @@ strings are read as UTF-8 bytes, in a C or POSIX locale too.}
 \item{unicode_version}{The Unicode version whose data is used, one of
 \code{unicode_versions()$version}; by default the newest.}
 
-\item{check_hyphens, use_std3_ascii_rules, verify_dns_length}{\code{TRUE} or
-\code{FALSE}, as in \code{\link[=host_normalize]{host_normalize()}}; \code{verify_dns_length} counts bytes in
-the ASCII form.}
+\item{check_hyphens, use_std3_ascii_rules, verify_dns_length, url_rules}{\code{TRUE} or \code{FALSE}, as in \code{\link[=host_normalize]{host_normalize()}}; \code{verify_dns_length} counts
+bytes in the ASCII form.}
 }
 \value{
 A data frame with one row per element of \code{hosts} and the columns
@@ -73,7 +73,11 @@ contexts that need it (C1, C2);}
 (B1 to B6);}
 \item{\code{label_too_long}, \code{name_too_long}}{over 63 bytes in a label or 253
 in the name, counted in the ASCII form, with \code{verify_dns_length = TRUE}
-(A4_2, A4_1).}
+(A4_2, A4_1);}
+\item{\code{forbidden_code_point}}{a code point that browsers refuse in a
+host, typed or mapped so (a space, \code{/}, \code{@}, a control, ...), with
+\code{url_rules = TRUE}. Under the other rules first: with
+\code{use_std3_ascii_rules = TRUE} an ASCII one is \code{std3_disallowed}.}
 }
 The codes are stable: new ones may be added, none is renamed.
 }

@@ -9,7 +9,8 @@ host_normalize(
   unicode_version = normalization_unicode_version(),
   check_hyphens = FALSE,
   use_std3_ascii_rules = FALSE,
-  verify_dns_length = FALSE
+  verify_dns_length = FALSE,
+  url_rules = TRUE
 )
 }
 \arguments{
@@ -24,6 +25,9 @@ strings are read as UTF-8 bytes, in a C or POSIX locale too.}
 
 \item{check_hyphens, use_std3_ascii_rules, verify_dns_length}{\code{TRUE} or
 \code{FALSE}; see Details.}
+
+\item{url_rules}{\code{TRUE} (the default) to also reject what browsers refuse
+in a host, \code{FALSE} for plain UTS #46; see Details.}
 }
 \value{
 A character vector of the same length as \code{hosts}, with its names:
@@ -63,18 +67,33 @@ have hyphens in both the third and fourth positions: \code{-a.example} and
 \item{\code{use_std3_ascii_rules}}{limits ASCII to letters, digits and
 hyphens: \code{a_b.example} and \verb{a b.example} give \code{NA}. Underscores are
 common in real names (\verb{_dmarc.example.com}, service records). With it
-off (the default), every ASCII character is kept as it is, spaces and
-control characters included: \code{"a b.com"} stays \code{"a b.com"}.}
+off (the default), other ASCII characters are kept as they are, except
+those that \code{url_rules} refuses.}
 \item{\code{verify_dns_length}}{rejects labels over 63 bytes and names over
 253 bytes, counted in the ASCII result: a host with a 64-letter label
 gives \code{NA}.}
 }
+
+\code{url_rules} (on by default) adds what browsers check when they parse a
+URL's host: a host whose result holds a code point they refuse there (the
+URL Standard's forbidden domain code points: C0 controls, space, \verb{#}, \verb{\%},
+\code{/}, \code{:}, \code{<}, \code{>}, \verb{?}, \code{@}, \code{[}, \verb{\\}, \verb{]}, \code{^}, \code{|} and DEL) is
+rejected, whether it was typed so or mapped so: \code{"a b.com"},
+\code{"evil.com／google.com"} (a full-width solidus) and
+\code{"accounts.google.com＠evil.example"} give \code{NA}. The underscore is
+allowed (\verb{_dmarc.example.com} passes). With the default flags the results
+then match browsers' URL parsing; with \code{url_rules = FALSE} they are plain
+UTS #46, as ICU's \code{uidna_nameToASCII()} gives them.
 }
 \examples{
 host_normalize(c("Bücher.DE", "faß.de", "xn--bcher-kva.de", "EXAMPLE.com.", NA))
 
 # Rejected hosts become NA
 host_normalize(c("a..b", "xn--abc-", "exa\u2488mple.com"))
+
+# What browsers refuse, and plain UTS #46
+host_normalize(c("a b.com", "evil.com\uff0fgoogle.com", "_dmarc.example.com"))
+host_normalize(c("a b.com", "evil.com\uff0fgoogle.com"), url_rules = FALSE)
 
 # The flags
 host_normalize(c("ab--c.example", "a_b.example"))

@@ -9,7 +9,8 @@ host_to_unicode(
   unicode_version = normalization_unicode_version(),
   check_hyphens = FALSE,
   use_std3_ascii_rules = FALSE,
-  verify_dns_length = FALSE
+  verify_dns_length = FALSE,
+  url_rules = TRUE
 )
 }
 \arguments{
@@ -22,9 +23,8 @@ strings are read as UTF-8 bytes, in a C or POSIX locale too.}
 \item{unicode_version}{The Unicode version whose data is used, one of
 \code{unicode_versions()$version}; by default the newest.}
 
-\item{check_hyphens, use_std3_ascii_rules, verify_dns_length}{\code{TRUE} or
-\code{FALSE}, as in \code{\link[=host_normalize]{host_normalize()}}; \code{verify_dns_length} counts bytes in
-the ASCII form.}
+\item{check_hyphens, use_std3_ascii_rules, verify_dns_length, url_rules}{\code{TRUE} or \code{FALSE}, as in \code{\link[=host_normalize]{host_normalize()}}; \code{verify_dns_length} counts
+bytes in the ASCII form.}
 }
 \value{
 A character vector of the same length as \code{hosts}, with its names,

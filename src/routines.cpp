@@ -103,9 +103,10 @@ std::string apply_comparison_mode(const PunycodeService& service, const std::str
 }
 
 NormalizeOptions host_options(const std::string& unicode_version, bool check_hyphens,
-                              bool use_std3_ascii_rules, bool verify_dns_length) {
+                              bool use_std3_ascii_rules, bool verify_dns_length,
+                              bool url_rules = false) {
   NormalizeOptions options{check_hyphens, use_std3_ascii_rules, verify_dns_length,
-                           default_unicode_version};
+                           default_unicode_version, url_rules};
   if (!unicode_version_from_string(unicode_version.c_str(), options.version)) {
     Rcpp::stop("Unsupported Unicode version: " + unicode_version);
   }
@@ -332,10 +333,10 @@ Rcpp::List unicode_versions_cpp() {
 // [[Rcpp::export(rng = false)]]
 Rcpp::CharacterVector host_to_unicode_cpp(Rcpp::CharacterVector hosts, std::string unicode_version,
                                           bool check_hyphens, bool use_std3_ascii_rules,
-                                          bool verify_dns_length) {
+                                          bool verify_dns_length, bool url_rules) {
   return transform_hosts(hosts,
                          host_options(unicode_version, check_hyphens, use_std3_ascii_rules,
-                                      verify_dns_length),
+                                      verify_dns_length, url_rules),
                          false, host_to_unicode_into);
 }
 
@@ -344,9 +345,10 @@ Rcpp::CharacterVector host_to_unicode_cpp(Rcpp::CharacterVector hosts, std::stri
 // and error_label NA when its reason is not tied to a label.
 // [[Rcpp::export(rng = false)]]
 Rcpp::List host_check_cpp(Rcpp::CharacterVector hosts, std::string unicode_version,
-                          bool check_hyphens, bool use_std3_ascii_rules, bool verify_dns_length) {
-  const NormalizeOptions options =
-      host_options(unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length);
+                          bool check_hyphens, bool use_std3_ascii_rules, bool verify_dns_length,
+                          bool url_rules) {
+  const NormalizeOptions options = host_options(unicode_version, check_hyphens,
+                                                use_std3_ascii_rules, verify_dns_length, url_rules);
   const R_xlen_t n = hosts.size();
   Rcpp::CharacterVector ascii(n);
   Rcpp::CharacterVector unicode(n);
@@ -389,4 +391,16 @@ Rcpp::List host_check_cpp(Rcpp::CharacterVector hosts, std::string unicode_versi
   return Rcpp::List::create(Rcpp::Named("ascii") = ascii, Rcpp::Named("unicode") = unicode,
                             Rcpp::Named("valid") = valid, Rcpp::Named("error_code") = error_code,
                             Rcpp::Named("error_label") = error_label);
+}
+
+// host_normalize_cpp with the URL rules as well: what host_normalize() calls
+// by default, the routine above keeping plain UTS #46 results.
+// [[Rcpp::export(rng = false)]]
+Rcpp::CharacterVector host_normalize_url_cpp(Rcpp::CharacterVector hosts,
+                                             std::string unicode_version, bool check_hyphens,
+                                             bool use_std3_ascii_rules, bool verify_dns_length) {
+  return transform_hosts(hosts,
+                         host_options(unicode_version, check_hyphens, use_std3_ascii_rules,
+                                      verify_dns_length, true),
+                         true, host_normalize_into);
 }

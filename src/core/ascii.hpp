@@ -17,4 +17,18 @@ constexpr bool is_ascii_alnum(unsigned char c) noexcept {
 // Letter, digit or hyphen: what a DNS host label is made of.
 constexpr bool is_ascii_ldh(unsigned char c) noexcept { return is_ascii_alnum(c) || c == '-'; }
 
+// The code points that browsers refuse in a domain (the URL Standard's
+// forbidden domain code points): C0 controls, space, # % / : < > ? @ [ \ ] ^ |
+// and DEL. Every one is ASCII; '_' is not among them.
+constexpr bool is_forbidden_domain_code_point(unsigned long cp) noexcept {
+  if (cp <= 0x20 || cp == 0x7F) return true;
+  switch (cp) {
+    case '#': case '%': case '/': case ':': case '<': case '>': case '?': case '@':
+    case '[': case '\\': case ']': case '^': case '|':
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace ravelin

@@ -24,7 +24,8 @@ namespace ravelin {
   X(joiner_context, "C1 C2")         /* ZWNJ or ZWJ out of context */              \
   X(bidi_rule, "B1 B2 B3 B4 B5 B6")  /* the bidi rule */                           \
   X(label_too_long, "A4_2")          /* a label over 63 bytes in ASCII */          \
-  X(name_too_long, "A4_1")           /* a name over 253 bytes in ASCII */
+  X(name_too_long, "A4_1")           /* a name over 253 bytes in ASCII */          \
+  X(forbidden_code_point, "")        /* URL rules: a code point browsers refuse */
 
 #define RAVELIN_HOST_ERROR_ENUMERATOR(NAME, CONDITIONS) NAME,
 enum class HostError : std::uint8_t { RAVELIN_HOST_ERRORS(RAVELIN_HOST_ERROR_ENUMERATOR) };

@@ -102,11 +102,13 @@ HostError label_is_valid(const std::uint32_t* c, std::size_t n, bool was_ace,
       if (status != IdnaStatus::valid && status != IdnaStatus::deviation) {
         return HostError::disallowed;
       }
-    } else if (options.use_std3_ascii_rules) {
+    } else if (options.use_std3_ascii_rules &&
+               !(is_ascii_lower(cp) || is_ascii_digit(cp) || cp == '-')) {
       // Only a-z, digits and '-': a decoded label can still hold capitals.
-      if (!is_ascii_lower(cp) && !is_ascii_digit(cp) && cp != '-') {
-        return HostError::std3_disallowed;
-      }
+      return HostError::std3_disallowed;
+    } else if (options.url_rules && is_forbidden_domain_code_point(cp)) {
+      // Mapping judged the others; a decoded label can hold any ASCII.
+      return HostError::forbidden_code_point;
     }
   }
 
@@ -137,8 +139,9 @@ HostError label_is_valid_flagged(const std::uint32_t* c, std::size_t n, bool was
         }
         // A valid code point is written as itself: these are its own flags.
         own |= cp_flags;
-      } else if (options.use_std3_ascii_rules && !is_ascii_lower(cp) && !is_ascii_digit(cp) &&
-                 cp != '-') {
+      } else if ((options.use_std3_ascii_rules && !is_ascii_lower(cp) && !is_ascii_digit(cp) &&
+                  cp != '-') ||
+                 (options.url_rules && is_forbidden_domain_code_point(cp))) {
         return label_is_valid<Tables>(c, n, was_ace, options);
       }
     }

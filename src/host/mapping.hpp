@@ -83,9 +83,12 @@ struct MappedHost {
 
 // Replaces mapped's content with the mapped code points of text[0, end) and
 // gives HostError::none. On a failure mapped holds the code points mapped
-// before it, so that the caller can tell the label it falls in.
+// before it, so that the caller can tell the label it falls in. url_rules
+// refuses a forbidden domain code point as it is written; the caller leaves
+// it off under the STD3 rules, whose label check refuses every one of them
+// and so names the reason.
 template <class Tables>
-HostError map_host(const char* text, std::size_t end, bool use_std3_ascii_rules,
+HostError map_host(const char* text, std::size_t end, bool use_std3_ascii_rules, bool url_rules,
                    PointBuffer& mapped, MappedHost& host) {
   // The loop writes through a local pointer: each input byte yields at most
   // one code point except through a mapping, so room for the bytes still to
@@ -158,6 +161,9 @@ HostError map_host(const char* text, std::size_t end, bool use_std3_ascii_rules,
     switch (static_cast<std::uint8_t>(status)) {
       case static_cast<std::uint8_t>(IdnaStatus::valid):
       case static_cast<std::uint8_t>(IdnaStatus::deviation):  // nontransitional
+        if (url_rules && is_forbidden_domain_code_point(cp)) {
+          return stop(HostError::forbidden_code_point);
+        }
         points[count++] = cp;
         break;
       case static_cast<std::uint8_t>(IdnaStatus::ignored):
@@ -167,12 +173,23 @@ HostError map_host(const char* text, std::size_t end, bool use_std3_ascii_rules,
         return stop(HostError::disallowed);
       case static_cast<std::uint8_t>(IdnaStatus::disallowed_STD3_valid):
         if (use_std3_ascii_rules) return stop(HostError::std3_disallowed);
+        if (url_rules && is_forbidden_domain_code_point(cp)) {
+          return stop(HostError::forbidden_code_point);
+        }
         points[count++] = cp;
         break;
       case static_cast<std::uint8_t>(IdnaStatus::disallowed_STD3_mapped):
         if (use_std3_ascii_rules) return stop(HostError::std3_disallowed);
         // fall through
       case static_cast<std::uint8_t>(IdnaStatus::mapped):
+        // A fullwidth solidus or commercial at maps to the ASCII one.
+        if (url_rules) {
+          for (std::uint32_t k = 0; k < length; ++k) {
+            if (is_forbidden_domain_code_point(mapping[k])) {
+              return stop(HostError::forbidden_code_point);
+            }
+          }
+        }
         if (count + length + (end - pos) > mapped.capacity()) {
           mapped.resize(count);
           mapped.reserve(count + length + (end - pos));

@@ -76,7 +76,8 @@ HostError host_pipeline(const char* text, std::size_t size, const NormalizeOptio
   PointBuffer mapped(scratch->mapped);
   MappedHost host;
   const HostError mapping =
-      map_host<Tables>(text, end, options.use_std3_ascii_rules, mapped, host);
+      map_host<Tables>(text, end, options.use_std3_ascii_rules,
+                       options.url_rules && !options.use_std3_ascii_rules, mapped, host);
   if (mapping != HostError::none) {
     error_label = label_number(mapped.data(), mapped.size());
     return mapping;

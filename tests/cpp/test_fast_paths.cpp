@@ -225,10 +225,10 @@ TEST(FastPaths, PipelineMatchesReference) {
   int accepted = 0;
   int rejected = 0;
   for (const std::string& host : pipeline_hosts()) {
-    for (int flags = 0; flags < 8; ++flags) {
+    for (int flags = 0; flags < 16; ++flags) {
       for (UnicodeVersion version : {v16, v17}) {
         const NormalizeOptions options{(flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0,
-                                       version};
+                                       version, (flags & 8) != 0};
         const HostForms reference = ravelin_test::host_forms_reference(host, options);
         const NormalizeResult pipeline =
             version == v16

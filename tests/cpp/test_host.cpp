@@ -295,6 +295,52 @@ TEST(HostNormalize, IntoCallsReuseTheirBuffers) {
   EXPECT_FALSE(readable.text_is_ascii);
 }
 
+// The URL rules: what browsers refuse in a host, typed, mapped or decoded,
+// is rejected with its own reason; off, the results are UTS #46's.
+TEST(HostNormalize, UrlRules) {
+  struct Case {
+    const char* host;
+    const char* flags;  // as options_of, plus U for url_rules
+    const char* ascii;  // nullptr: rejected
+    HostError error;
+    std::size_t label;
+  };
+  const Case cases[] = {
+      {"a b.com", "U", nullptr, HostError::forbidden_code_point, 1},
+      {"a b.com", "", "a b.com", HostError::none, 0},
+      {"evil.com\uFF0Fgoogle.com", "U", nullptr, HostError::forbidden_code_point, 2},
+      {"evil.com\uFF0Fgoogle.com", "", "evil.com/google.com", HostError::none, 0},
+      {"accounts.google.com\uFF20evil.example", "U", nullptr, HostError::forbidden_code_point, 3},
+      {"xn--a@-yka.example", "U", nullptr, HostError::forbidden_code_point, 1},
+      {"xn--a@-yka.example", "", "xn--a@-yka.example", HostError::none, 0},
+      {"b\u00FCcher.de:8080", "U", nullptr, HostError::forbidden_code_point, 2},
+      {"a\x01" "b.com", "U", nullptr, HostError::forbidden_code_point, 1},
+      {"a\x7F.com", "U", nullptr, HostError::forbidden_code_point, 1},
+      {"_dmarc.Example.com", "U", "_dmarc.example.com", HostError::none, 0},
+      {"a~b.example", "U", "a~b.example", HostError::none, 0},
+      // The other rules come first: STD3 refuses the space itself.
+      {"a b.com", "SU", nullptr, HostError::std3_disallowed, 1},
+      // A rule broken earlier in the text decides.
+      {"xn--abc-.a b", "U", nullptr, HostError::forbidden_code_point, 2},
+  };
+  for (const Case& c : cases) {
+    const std::string flags = c.flags;
+    NormalizeOptions options = options_of(flags, v17);
+    options.url_rules = flags.find('U') != std::string::npos;
+    const std::size_t size = std::strlen(c.host);
+    const HostForms forms = host_check_one(c.host, size, options);
+    EXPECT_EQ(forms.ok, c.ascii != nullptr) << c.host;
+    if (c.ascii != nullptr) EXPECT_EQ(forms.ascii, c.ascii) << c.host;
+    EXPECT_EQ(forms.error, c.error) << c.host;
+    EXPECT_EQ(forms.error_label, c.label) << c.host;
+    const HostForms reference = ravelin_test::host_forms_reference(c.host, options);
+    EXPECT_EQ(reference.error, c.error) << c.host;
+    EXPECT_EQ(reference.error_label, c.label) << c.host;
+    EXPECT_EQ(host_normalize_one(c.host, size, options).error, c.error) << c.host;
+  }
+  EXPECT_STREQ(host_error_name(HostError::forbidden_code_point), "forbidden_code_point");
+}
+
 TEST(HostNormalize, LabelChecks) {
   run_cases({
       // Joiners: a virama before, or the joining context around U+200C.

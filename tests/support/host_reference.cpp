@@ -121,6 +121,7 @@ HostForms host_forms_reference(const std::string& host, const NormalizeOptions& 
     pos += length;
     const std::uint32_t* mapping = nullptr;
     std::uint32_t size = 0;
+    const std::size_t written = mapped.size();
     switch (Tables::idna_lookup(cp, mapping, size)) {
       case IdnaStatus::valid:
       case IdnaStatus::deviation:  // nontransitional
@@ -147,6 +148,15 @@ HostForms host_forms_reference(const std::string& host, const NormalizeOptions& 
         break;
       default:  // no status the tables define
         break;
+    }
+    // The URL rules read what mapping wrote for this code point.
+    if (options.url_rules && !options.use_std3_ascii_rules) {
+      for (std::size_t k = written; k < mapped.size(); ++k) {
+        if (ravelin::is_forbidden_domain_code_point(mapped[k])) {
+          mapped.resize(written);
+          return failed(HostError::forbidden_code_point, label_number(mapped));
+        }
+      }
     }
   }
 

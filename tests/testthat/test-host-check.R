@@ -6,7 +6,7 @@ unicode_cases <- data.frame(
            "a\u3002b", "a\u00adb.example", "a\u00a0b.com", "abc.\u05d0", "xn--mgbb9ha8704a",
            "xn--11b2ezcw70k", "a_b.example", "ab--c.example", "www.example.com"),
   expected = c("bücher.de", "bücher.de", "faß.de", "faß.de", "example.com.",
-               "a.b", "ab.example", "a b.com", "abc.\u05d0", "\u0628\u064b\u200c\u064b\u0627",
+               "a.b", "ab.example", NA, "abc.\u05d0", "\u0628\u064b\u200c\u064b\u0627",
                "\u0915\u094d\u200d\u0937", "a_b.example", "ab--c.example", "www.example.com"),
   stringsAsFactors = FALSE
 )
@@ -81,7 +81,7 @@ test_that("host_check() reports the first rule broken and its label", {
     label = c(1L, 1L, 2L, 1L, 1L, 1L, NA),
     stringsAsFactors = FALSE
   )
-  expect_identical(host_check(flagged$host)$valid, rep(TRUE, nrow(flagged)))
+  expect_identical(host_check(flagged$host, url_rules = FALSE)$valid, rep(TRUE, nrow(flagged)))
   res <- host_check(flagged$host, check_hyphens = TRUE, use_std3_ascii_rules = TRUE,
                     verify_dns_length = TRUE)
   expect_identical(res$error_code, flagged$code)

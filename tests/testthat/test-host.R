@@ -5,10 +5,12 @@ test_that("host_normalize() maps, normalises and encodes", {
              "a\u00a0b.com", "a_b.example", "\u0915\u094d\u200d\u0937"),
     expected = c("xn--bcher-kva.de", "xn--fa-hia.de", "xn--bcher-kva.de", "xn--fa-hia.de",
                  "example.com.", "a.b", "ab.example", "xn--mgbb9ha8704a", "abc.xn--4db",
-                 "a b.com", "a_b.example", "xn--11b2ezcw70k"),
+                 NA, "a_b.example", "xn--11b2ezcw70k"),
     stringsAsFactors = FALSE
   )
   expect_identical(host_normalize(cases$host), cases$expected)
+  # A no-break space maps to a space, which only the URL rules refuse.
+  expect_identical(host_normalize("a\u00a0b.com", url_rules = FALSE), "a b.com")
 })
 
 test_that("rejected hosts become NA and R goes on", {
@@ -27,10 +29,12 @@ test_that("rejected hosts become NA and R goes on", {
 test_that("the flags change exactly the hosts they name", {
   hosts <- c("ab--c.example", "-a.example", "a_b.example", "a b.example",
              paste0(strrep("a", 64), ".example"), "fine.example")
-  expect_identical(host_normalize(hosts), hosts)
-  expect_identical(host_normalize(hosts, check_hyphens = TRUE), c(NA, NA, hosts[3:6]))
-  expect_identical(host_normalize(hosts, use_std3_ascii_rules = TRUE), c(hosts[1:2], NA, NA, hosts[5:6]))
-  expect_identical(host_normalize(hosts, verify_dns_length = TRUE), c(hosts[1:4], NA, hosts[6]))
+  plain <- function(...) host_normalize(hosts, ..., url_rules = FALSE)
+  expect_identical(plain(), hosts)
+  expect_identical(plain(check_hyphens = TRUE), c(NA, NA, hosts[3:6]))
+  expect_identical(plain(use_std3_ascii_rules = TRUE), c(hosts[1:2], NA, NA, hosts[5:6]))
+  expect_identical(plain(verify_dns_length = TRUE), c(hosts[1:4], NA, hosts[6]))
+  expect_identical(host_normalize(hosts), replace(hosts, 4, NA))
 })
 
 test_that("the Unicode version is chosen per call", {
@@ -61,4 +65,30 @@ test_that("arguments are checked with messages naming them", {
   expect_error(host_normalize("a", unicode_version = NA), "`unicode_version` must be a single string.", fixed = TRUE)
   expect_error(host_normalize("a", check_hyphens = "yes"), "`check_hyphens` must be TRUE or FALSE.", fixed = TRUE)
   expect_error(host_normalize("a", verify_dns_length = NA), "`verify_dns_length` must be TRUE or FALSE.", fixed = TRUE)
+})
+
+test_that("url_rules refuses what browsers refuse in a host, and off gives plain UTS #46", {
+  hosts <- c(space = "a b.com", solidus = "evil.com\uff0fgoogle.com",
+             at = "accounts.google.com\uff20evil.example", port = "example.com:8080",
+             decoded = "xn--a@-yka.example", dmarc = "_dmarc.Example.com", ok = "B\u00fccher.de")
+  expect_identical(
+    host_normalize(hosts),
+    c(space = NA, solidus = NA, at = NA, port = NA, decoded = NA,
+      dmarc = "_dmarc.example.com", ok = "xn--bcher-kva.de"))
+  expect_identical(
+    unname(host_normalize(hosts, url_rules = FALSE)),
+    c("a b.com", "evil.com/google.com", "accounts.google.com@evil.example", "example.com:8080",
+      "xn--a@-yka.example", "_dmarc.example.com", "xn--bcher-kva.de"))
+  expect_identical(unname(host_to_unicode(hosts[c("decoded", "ok")], url_rules = FALSE)),
+                   c("a@\u00fc.example", "b\u00fccher.de"))
+  expect_identical(unname(host_to_unicode(hosts)), unname(host_to_unicode(host_normalize(hosts))))
+
+  checked <- host_check(hosts)
+  expect_identical(checked$error_code,
+                   c(rep("forbidden_code_point", 5), NA, NA))
+  expect_identical(checked$error_label, c(1L, 2L, 3L, 2L, 1L, NA, NA))
+  # Under the STD3 rules, which refuse all of them, STD3 is the reason.
+  expect_identical(host_check("a b.com", use_std3_ascii_rules = TRUE)$error_code,
+                   "std3_disallowed")
+  expect_error(host_normalize("a.com", url_rules = NA), "url_rules")
 })
