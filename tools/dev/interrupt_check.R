@@ -7,8 +7,9 @@
 # each interrupt (from the signal to the interrupt condition reaching R
 # code), R's heap after gc() and the resident size before and after the
 # interrupted calls, and whether the next whole call gives the reference
-# result. FUNCTIONS (comma-separated) runs some of the functions only. Fails when a latency passes 0.5 s, memory grows by more than
-# LIMIT_MB (default 8), a call was not interrupted or a result changed.
+# result. FUNCTIONS (comma-separated) runs some of the functions only. Fails
+# when a latency passes 0.5 s, memory grows by more than LIMIT_MB (default
+# 8), a call was not interrupted or a result changed.
 #
 # Unix only (kill, /proc/self/status). Run with the package installed, e.g.
 #   R CMD INSTALL --library=build/rlib . && R_LIBS=build/rlib Rscript tools/dev/interrupt_check.R
