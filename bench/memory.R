@@ -42,6 +42,7 @@ calls <- list(
   "host_normalize" = function(x) host_normalize(x),
   "host_to_unicode" = function(x) host_to_unicode(x),
   "host_check" = function(x) host_check(x),
+  "url_host" = function(x) url_host(x),
   "puny_encode" = function(x) puny_encode(x),
   "puny_decode" = function(x) puny_decode(x),
   "puny_decode(strict)" = function(x) puny_decode(x, strict = TRUE),

@@ -58,6 +58,7 @@ calls <- list(
   },
   "host_to_unicode" = function(x) host_to_unicode(x),
   "host_check" = function(x) host_check(x),
+  "url_host" = function(x) url_host(x),
   "puny_encode" = function(x) puny_encode(x),
   "puny_decode" = function(x) puny_decode(x),
   "validate_domain" = function(x) validate_domain(x),

@@ -10,8 +10,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/ascii_host.hpp"
@@ -22,6 +24,7 @@
 #include "domain/service.hpp"
 #include "domain/url_input.hpp"
 #include "host/normalize.hpp"
+#include "host/url_host.hpp"
 #include "support/host_reference.hpp"
 #include "punycode/punycode.hpp"
 #include "support/domain_records.hpp"
@@ -669,11 +672,33 @@ inline std::string check_ascii_bytes(const std::uint8_t* data, std::size_t size)
   return "";
 }
 
+// A URL's host is a non-empty part of the URL, and a plain host found in one
+// is found again once put back into "http://" and "/".
+inline std::string check_url_host(const std::string& url) {
+  const std::optional<std::string_view> host = ravelin::url_host(url);
+  if (!host) return "";
+  if (host->empty() || host->data() < url.data() ||
+      host->data() + host->size() > url.data() + url.size()) {
+    return "url_host gave no part of its URL for " + hex(url);
+  }
+  for (const char c : *host) {
+    if (static_cast<unsigned char>(c) <= 0x20 || std::string_view("/\\?#@:[]").find(c) !=
+                                                     std::string_view::npos) {
+      return "";
+    }
+  }
+  const std::string again = "http://" + std::string(*host) + "/";
+  const std::optional<std::string_view> found = ravelin::url_host(again);
+  if (!found || *found != *host) return "url_host does not find its own host in " + hex(again);
+  return "";
+}
+
 inline std::string check_host(const std::uint8_t* data, std::size_t size) {
   const std::string failure = check_ascii_bytes(data, size);
   if (!failure.empty()) return failure;
   for (const std::string& text : texts(data, size)) {
-    const std::string failure = check_host_text(text);
+    std::string failure = check_host_text(text);
+    if (failure.empty()) failure = check_url_host(text);
     if (!failure.empty()) return failure;
   }
   return "";
