@@ -336,7 +336,24 @@ void BM_Copy(benchmark::State& state) {
   });
 }
 
+// Each library through the call a bulk caller uses: ICU writes into the
+// caller's buffer, and so does this library's *_into form, the one the R
+// routines call, which reports a host that is its own form instead of
+// copying it (the caller holds the text already). BM_RavelinResult times
+// the one-host calls that return a new string.
 void BM_Ravelin(benchmark::State& state) {
+  const auto form = static_cast<HostForm>(state.range(0));
+  std::string buffer;
+  run(state, host_set(state), [form, &buffer](const std::string& host) {
+    const HostOutcome outcome =
+        form == to_ascii ? host_normalize_into(host.data(), host.size(), options, buffer)
+                         : host_to_unicode_into(host.data(), host.size(), options, buffer);
+    benchmark::DoNotOptimize(outcome);
+    benchmark::DoNotOptimize(buffer.data());
+  });
+}
+
+void BM_RavelinResult(benchmark::State& state) {
   const auto form = static_cast<HostForm>(state.range(0));
   run(state, host_set(state), [form](const std::string& host) {
     benchmark::DoNotOptimize(ravelin_form(form, host));
@@ -394,6 +411,7 @@ void BM_PunyIdn2(benchmark::State& state) {
 // 1 ascii_mixed, 2 idn_unicode, 3 idn_ace).
 BENCHMARK(BM_Copy)->ArgsProduct({{to_ascii, to_unicode}, {0, 1, 2, 3}});
 BENCHMARK(BM_Ravelin)->ArgsProduct({{to_ascii, to_unicode}, {0, 1, 2, 3}});
+BENCHMARK(BM_RavelinResult)->ArgsProduct({{to_ascii, to_unicode}, {0, 1, 2, 3}});
 BENCHMARK(BM_Icu)->ArgsProduct({{to_ascii, to_unicode}, {0, 1, 2, 3}});
 BENCHMARK(BM_Idn2)->ArgsProduct({{to_ascii, to_unicode}, {0, 1, 2, 3}});
 // Argument: 1 encode (idn_unicode hosts), 0 decode (idn_ace hosts).

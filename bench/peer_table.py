@@ -8,6 +8,9 @@
 Figures are medians over the repetitions, in nanoseconds per host. A ratio is
 this library's time over the other's: 0.25 means four times faster. The goal
 columns say whether the targets the project set itself are met in this run.
+"ravelin" is the call bulk callers use (the R routines' *_into, writing into a
+buffer it keeps, as ICU writes into the caller's); "+string" is the one-host
+call that returns each result as a new std::string.
 """
 
 import json
@@ -80,12 +83,13 @@ def main():
 
     for form, title, goals_line in FORMS:
         print(title)
-        print("{:<12} {:>7} {:>6} {:>8} {:>6} {:>8}  {:>8} {:>8} {:>8}  {:<9} {}".format(
-            "class", "timed", "copy", "ravelin", "ICU", "libidn2",
+        print("{:<12} {:>7} {:>6} {:>8} {:>8} {:>6} {:>8}  {:>8} {:>8} {:>8}  {:<9} {}".format(
+            "class", "timed", "copy", "ravelin", "+string", "ICU", "libidn2",
             "r/copy", "r/ICU", "r/idn2", "goals", "disagree ICU/idn2"))
         for i, cls in enumerate(CLASSES):
             copy, bc = get("BM_Copy/%d/%d" % (form, i))
             ours, br = get("BM_Ravelin/%d/%d" % (form, i))
+            with_string, _ = get("BM_RavelinResult/%d/%d" % (form, i))
             icu, _ = get("BM_Icu/%d/%d" % (form, i))
             idn2, _ = get("BM_Idn2/%d/%d" % (form, i))
             if ours is None or br is None:
@@ -95,8 +99,9 @@ def main():
                       ours / copy if copy else None)
             met = ["ok" if ratio is not None and ratio <= goal else "MISS"
                    for ratio, goal in zip(ratios, GOALS[form][cls]) if goal is not None]
-            print("{:<12} {:>7} {} {} {} {}  {} {} {}  {:<9} {}/{} of {}".format(
-                cls, int(br["hosts"]), fmt(copy, 6), fmt(ours, 8), fmt(icu, 6), fmt(idn2, 8),
+            print("{:<12} {:>7} {} {} {} {} {}  {} {} {}  {:<9} {}/{} of {}".format(
+                cls, int(br["hosts"]), fmt(copy, 6), fmt(ours, 8), fmt(with_string, 8),
+                fmt(icu, 6), fmt(idn2, 8),
                 fmt(ratios[2], 8, 2), fmt(ratios[0], 8, 3), fmt(ratios[1], 8, 4),
                 "/".join(met) or "-", int(br["disagree_icu"]), int(br["disagree_idn2"]),
                 int(br["total"])))

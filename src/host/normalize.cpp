@@ -171,16 +171,26 @@ HostError host_pipeline(const char* text, std::size_t size, const NormalizeOptio
     }
     if (!write_ascii || ascii_is_text) ascii_size += label_bytes + (start != 0);
     if constexpr (write_unicode) {
+      // Where the code points are the text's bytes, text is copied as bytes.
       if (unicode_is_text && label.was_ace) {
         // The labels before this one are the text's own; the '.' before
         // this one is written below.
         unicode_is_text = false;
         unicode->reserve(size + 8);
-        append_utf8(*unicode, normalized, start == 0 ? 0 : start - 1);
+        const std::size_t before = start == 0 ? 0 : start - 1;
+        if (points_are_bytes) {
+          unicode->append(text, before);
+        } else {
+          append_utf8(*unicode, normalized, before);
+        }
       }
       if (!unicode_is_text) {
         if (start != 0) unicode->push_back('.');
-        append_label_unicode(label, *unicode);
+        if (points_are_bytes && !label.was_ace) {
+          unicode->append(text + start, stop - start);
+        } else {
+          append_label_unicode(label, *unicode);
+        }
       }
     }
     if (stop == normalized_size) break;
