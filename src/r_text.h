@@ -182,4 +182,31 @@ inline void prefetch_element(const SEXP* strings, R_xlen_t i, R_xlen_t n) noexce
 #endif
 }
 
+// The loop of a routine that reads each string of a vector: calls
+// visit(i, element, text) for each element that is not NA and on_na(i) for
+// NA, reading text as ElementText does under the session's encoding, with a
+// hint to the processor for the strings ahead, an interrupt check at bounded
+// intervals, and memory handed back after long elements.
+template <class OnNa, class Visit>
+void for_each_element(const Rcpp::CharacterVector& strings, OnNa on_na, Visit visit) {
+  const R_xlen_t n = strings.size();
+  const NativeEncoding native = native_encoding();
+  TrimAfterLongInput trim;
+  InterruptPoll poll;
+  const SEXP* const elements = STRING_PTR_RO(strings);
+  for (R_xlen_t i = 0; i < n; ++i) {
+    prefetch_element(elements, i, n);
+    SEXP element = elements[i];
+    if (element == NA_STRING) {
+      on_na(i);
+      poll.after(0);
+      continue;
+    }
+    const ElementText input(element, native);
+    trim.saw(input.size());
+    visit(i, element, input);
+    poll.after(input.size());
+  }
+}
+
 }  // namespace ravelin_r

@@ -122,30 +122,6 @@ SEXP form_of_text(SEXP element, const ravelin_r::ElementText& input, bool known_
   return ravelin_r::reuse_or_make_utf8(element, input, input.data(), input.size());
 }
 
-// Calls visit(i, element, text) for each host that is not NA and on_na(i)
-// for NA, with a hint to the processor for the strings ahead.
-template <class OnNa, class Visit>
-void for_each_host(const Rcpp::CharacterVector& hosts, OnNa on_na, Visit visit) {
-  const R_xlen_t n = hosts.size();
-  const ravelin_r::NativeEncoding native = ravelin_r::native_encoding();
-  ravelin_r::TrimAfterLongInput trim;
-  ravelin_r::InterruptPoll poll;
-  const SEXP* const elements = STRING_PTR_RO(hosts);
-  for (R_xlen_t i = 0; i < n; ++i) {
-    ravelin_r::prefetch_element(elements, i, n);
-    SEXP element = elements[i];
-    if (element == NA_STRING) {
-      on_na(i);
-      poll.after(0);
-      continue;
-    }
-    const ravelin_r::ElementText input(element, native);
-    trim.saw(input.size());
-    visit(i, element, input);
-    poll.after(input.size());
-  }
-}
-
 // One form of each host through into (host_normalize_into or
 // host_to_unicode_into, both writing to one buffer that keeps its capacity
 // from host to host): NA where the host is NA or rejected, names kept.
@@ -155,7 +131,7 @@ Rcpp::CharacterVector transform_hosts(const Rcpp::CharacterVector& hosts,
                                       Into into) {
   Rcpp::CharacterVector result(hosts.size());
   std::string form;
-  for_each_host(
+  ravelin_r::for_each_element(
       hosts, [&](R_xlen_t i) { SET_STRING_ELT(result, i, NA_STRING); },
       [&](R_xlen_t i, SEXP element, const ravelin_r::ElementText& input) {
         const HostOutcome outcome = into(input.data(), input.size(), options, form);
@@ -357,7 +333,7 @@ Rcpp::List host_check_cpp(Rcpp::CharacterVector hosts, std::string unicode_versi
   Rcpp::IntegerVector error_label(n, NA_INTEGER);
   std::string ascii_form;
   std::string unicode_form;
-  for_each_host(
+  ravelin_r::for_each_element(
       hosts,
       [&](R_xlen_t i) {
         ascii[i] = NA_STRING;

@@ -38,35 +38,24 @@ bool valid_utf8(std::string_view text, bool& ascii) noexcept {
 // it; names kept.
 // [[Rcpp::export(rng = false)]]
 Rcpp::CharacterVector url_host_cpp(Rcpp::CharacterVector urls) {
-  const R_xlen_t n = urls.size();
-  Rcpp::CharacterVector result(n);
-  const ravelin_r::NativeEncoding native = ravelin_r::native_encoding();
-  ravelin_r::InterruptPoll poll;
-  const SEXP* const elements = STRING_PTR_RO(urls);
-  for (R_xlen_t i = 0; i < n; ++i) {
-    ravelin_r::prefetch_element(elements, i, n);
-    SEXP element = elements[i];
-    if (element == NA_STRING) {
-      SET_STRING_ELT(result, i, NA_STRING);
-      poll.after(0);
-      continue;
-    }
-    const ravelin_r::ElementText input(element, native);
-    poll.after(input.size());
-    const std::optional<std::string_view> host =
-        ravelin::url_host(std::string_view(input.data(), input.size()));
-    bool ascii = true;
-    SEXP value = NA_STRING;
-    if (host && valid_utf8(*host, ascii)) {
-      // A bare host is its own result: no new string, no search of R's
-      // string cache.
-      const bool whole = input.as_stored() && host->size() == input.size();
-      value = whole && (ascii || Rf_getCharCE(element) == CE_UTF8)
-                  ? element
-                  : ravelin_r::make_utf8(host->data(), host->size());
-    }
-    SET_STRING_ELT(result, i, value);
-  }
+  Rcpp::CharacterVector result(urls.size());
+  ravelin_r::for_each_element(
+      urls, [&](R_xlen_t i) { SET_STRING_ELT(result, i, NA_STRING); },
+      [&](R_xlen_t i, SEXP element, const ravelin_r::ElementText& input) {
+        const std::optional<std::string_view> host =
+            ravelin::url_host(std::string_view(input.data(), input.size()));
+        bool ascii = true;
+        SEXP value = NA_STRING;
+        if (host && valid_utf8(*host, ascii)) {
+          // A bare host is its own result: no new string, no search of R's
+          // string cache.
+          const bool whole = input.as_stored() && host->size() == input.size();
+          value = whole && (ascii || Rf_getCharCE(element) == CE_UTF8)
+                      ? element
+                      : ravelin_r::make_utf8(host->data(), host->size());
+        }
+        SET_STRING_ELT(result, i, value);
+      });
   SEXP names = Rf_getAttrib(urls, R_NamesSymbol);
   if (names != R_NilValue) Rf_setAttrib(result, R_NamesSymbol, names);
   return result;
