@@ -305,22 +305,24 @@ HostForms host_forms_pipeline(const char* text, std::size_t size,
   return forms;
 }
 
-// The ASCII form alone, the hot path of millions of plain names: the byte
-// verdict's answers build the result's string in place.
+namespace {
+
+// The result of a name the byte verdict answered (unchanged or lowered),
+// built in place.
+NormalizeResult plain_result(const char* text, std::size_t size, AsciiHostVerdict verdict) {
+  NormalizeResult result{true, std::string(text, size)};
+  if (verdict == AsciiHostVerdict::lowered) lower_ascii(text, size, &result.value[0]);
+  return result;
+}
+
+}  // namespace
+
+// The ASCII form alone, the hot path of millions of plain names.
 template <class Tables>
 NormalizeResult host_normalize_with_tables(const char* text, std::size_t size,
                                            const NormalizeOptions& options) {
-  switch (ascii_host_verdict(text, size, ascii_host_rules(options))) {
-    case AsciiHostVerdict::unchanged:
-      return NormalizeResult{true, std::string(text, size)};
-    case AsciiHostVerdict::lowered: {
-      NormalizeResult result{true, std::string(text, size)};
-      lower_ascii(text, size, &result.value[0]);
-      return result;
-    }
-    case AsciiHostVerdict::other:
-      break;
-  }
+  const AsciiHostVerdict verdict = ascii_host_verdict(text, size, ascii_host_rules(options));
+  if (verdict != AsciiHostVerdict::other) return plain_result(text, size, verdict);
   return host_normalize_pipeline<Tables>(text, size, options);
 }
 
@@ -350,9 +352,7 @@ NormalizeResult host_normalize_one(const char* text, std::size_t size,
                                    const NormalizeOptions& options) {
   const AsciiHostVerdict verdict = ascii_host_verdict(text, size, ascii_host_rules(options));
   if (verdict != AsciiHostVerdict::other && known_version(options.version)) {
-    NormalizeResult result{true, std::string(text, size)};
-    if (verdict == AsciiHostVerdict::lowered) lower_ascii(text, size, &result.value[0]);
-    return result;
+    return plain_result(text, size, verdict);
   }
   return with_unicode_tables(options.version, NormalizeResult{false, std::string()},
                              [&](auto tables) {
