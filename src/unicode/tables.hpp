@@ -1,7 +1,8 @@
 // Per-version Unicode character data.
 //
-// Each built-in Unicode version has a namespace (u16, u17, ...) with the same eight
-// lookups over constant tables that tools/unicode_tables generates from the
+// Each built-in Unicode version has a namespace (u16, u17, ...) with the same
+// lookups (eight for IDNA and NFC, three for the security rules of UTS #39)
+// over constant tables that tools/unicode_tables generates from the
 // published data files, and a stateless bundle `Tables` naming them, so that
 // NFC and host normalisation are written once as templates over Tables.
 // Every lookup accepts any 32-bit value and answers with the property's
@@ -52,6 +53,49 @@ enum class JoiningType : std::uint8_t {
   Transparent = 5,
 };
 
+// A set of scripts, one bit per script: what Script_Extensions gives a code
+// point. Bits are numbered as Script below for the scripts the security
+// rules name, then every other script of the version's
+// PropertyValueAliases.txt in order of short name (the generator's
+// SCRIPT_ORDER). Common and Inherited are bits like any other here; the
+// rules that count them as every script do so themselves.
+struct ScriptSet {
+  std::uint64_t words[4];
+
+  bool has(unsigned script) const noexcept { return (words[script >> 6] >> (script & 63)) & 1u; }
+  void add(unsigned script) noexcept { words[script >> 6] |= std::uint64_t{1} << (script & 63); }
+  bool empty() const noexcept { return (words[0] | words[1] | words[2] | words[3]) == 0; }
+};
+
+// The numbers of the scripts that the security rules name: the 31
+// Recommended scripts of UAX #31, then the three that UTS #39 augments a set
+// with. The generator numbers them first, in this order.
+enum class Script : std::uint8_t {
+  Common, Inherited, Latin, Greek, Cyrillic, Han, Hiragana, Katakana, Hangul, Bopomofo,
+  Arabic, Armenian, Bengali, Devanagari, Ethiopic, Georgian, Gujarati, Gurmukhi, Hebrew,
+  Kannada, Khmer, Lao, Malayalam, Myanmar, Oriya, Sinhala, Tamil, Telugu, Thaana, Thai,
+  Tibetan,
+  Han_with_Bopomofo, Japanese, Korean,
+};
+constexpr unsigned recommended_script_count = 31;  // Common .. Tibetan
+
+// One code point's security properties, from one table walk: its
+// Script_Extensions set (an index that Tables::script_set resolves), the
+// SecurityFlag bits, and its decimal digit value plus one (0 when it is not
+// a decimal digit, general category Nd).
+struct SecurityRecord {
+  std::uint16_t script_set;
+  std::uint8_t flags;
+  std::uint8_t digit;
+};
+
+namespace SecurityFlag {
+constexpr std::uint8_t allowed = 1;             // Identifier_Status Allowed
+constexpr std::uint8_t nonspacing_mark = 2;     // general category Mn or Me
+constexpr std::uint8_t default_ignorable = 4;   // Default_Ignorable_Code_Point
+constexpr std::uint8_t decomposes = 8;          // a canonical decomposition (NFD changes it)
+}  // namespace SecurityFlag
+
 }  // namespace ravelin
 
 // The tables' extern declarations and the lookups' inline bodies, which need
@@ -77,6 +121,10 @@ namespace ravelin {
                          std::uint32_t& length) noexcept;                             \
   BidiClass bidi_class(std::uint32_t cp) noexcept;                                    \
   JoiningType joining_type(std::uint32_t cp) noexcept;                                \
+  SecurityRecord security(std::uint32_t cp) noexcept;                                 \
+  const ScriptSet& script_set(std::uint16_t index) noexcept;                          \
+  const std::uint32_t* confusable_prototype(std::uint32_t cp,                         \
+                                            std::uint32_t& length) noexcept;          \
   struct Tables {                                                                     \
     static const char* version() noexcept { return UNICODE_VERSION; }                 \
     static std::uint8_t combining_class(std::uint32_t cp) noexcept {                  \
