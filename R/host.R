@@ -111,14 +111,52 @@ host_normalize <- function(hosts,
 #' `host_normalize(h)`, and `host_to_unicode(host_normalize(h))` is
 #' `host_to_unicode(h)`.
 #'
+#' @section Safe display:
+#' The Unicode form can mislead: `аррӏе.com`, written in Cyrillic, is not
+#' `apple.com` but reads the same. With `safe = TRUE` each label is shown in
+#' Unicode only when it passes the rules below (the checks of UTS #39,
+#' Unicode Security Mechanisms, that browsers apply), and is otherwise shown
+#' in its `xn--` form, the form DNS uses, which misleads nobody. ASCII labels
+#' always pass. [host_check()] tells which rule kept a label (its
+#' `display_rule` column); the rules are checked in this order:
+#' \describe{
+#'   \item{`identifier_status`}{every non-ASCII character has the
+#'     Identifier_Status Allowed: characters of historic or limited-use
+#'     scripts, symbols and compatibility forms are Restricted. The Cherokee
+#'     `ꭰ` in `ꭰꭱꭲ.com` keeps its label as `xn--`.}
+#'   \item{`restriction_level`}{the label is at most Moderately Restrictive:
+#'     written in one script (characters common to all scripts, such as
+#'     digits and `-`, count as any script), or Latin with Han and Japanese
+#'     kana, or with Han and Bopomofo, or with Han and Hangul, or Latin with
+#'     one other Recommended script other than Cyrillic and Greek.
+#'     `gооgle.com` with two Cyrillic `о` mixes Latin and Cyrillic and is
+#'     kept; `sonyストア.jp` (Latin and Katakana) and `mañana.com` are shown.}
+#'   \item{`mixed_numbers`}{all decimal digits of the label are of one
+#'     system: `a1२.example`, mixing an ASCII `1` with a Devanagari `२`,
+#'     is kept.}
+#'   \item{`nonspacing_marks`}{no nonspacing mark twice in a row and no more
+#'     than four in a row (counted in the decomposed form): a Devanagari
+#'     label with a doubled nukta, `क़़.example`, is kept.}
+#'   \item{`whole_script_confusable`}{when the host's last label is ASCII,
+#'     a label written wholly in one script other than Latin whose
+#'     [host_skeleton()] is ASCII letters, digits and hyphens only is kept:
+#'     `аррӏе.com` is shown as `xn--80ak6aa92e.com`, while `аррӏе.рф`, under
+#'     a top-level label in its own script, is shown in Cyrillic.}
+#' }
+#'
 #' @inheritParams host_normalize
 #' @param check_hyphens,use_std3_ascii_rules,verify_dns_length,url_rules
 #'   `TRUE` or `FALSE`, as in [host_normalize()]; `verify_dns_length` counts
 #'   bytes in the ASCII form.
+#' @param safe `TRUE` to show a label that could mislead in its `xn--` form;
+#'   see "Safe display". `FALSE` (the default) shows every label in Unicode.
 #' @return A character vector of the same length as `hosts`, with its names,
 #'   marked as UTF-8 where it holds non-ASCII text: the Unicode form of each
-#'   host, or `NA` where `hosts` is `NA` or the host is rejected.
-#' @seealso [host_check()] for both forms and the reason a host is rejected.
+#'   host (with `safe = TRUE`, the safe display form), or `NA` where `hosts`
+#'   is `NA` or the host is rejected.
+#' @seealso [host_check()] for both forms, the safe display form and the
+#'   reason a host is rejected; [host_skeleton()] to find hosts that look
+#'   alike.
 #' @export
 #' @examples
 #' host_to_unicode(c("xn--bcher-kva.de", "Bücher.DE", "XN--FA-HIA.de", "example.com.", NA))
@@ -127,14 +165,60 @@ host_normalize <- function(hosts,
 #' hosts <- c("xn--abc-.com", "xn--a.example")
 #' puny_decode(hosts)
 #' host_to_unicode(hosts)
+#'
+#' # Safe display: lookalikes stay in their xn-- form
+#' host_to_unicode(c("аррӏе.com", "bücher.de", "gооgle.com", "пример.рф"), safe = TRUE)
 host_to_unicode <- function(hosts,
                             unicode_version = normalization_unicode_version(),
                             check_hyphens = FALSE,
                             use_std3_ascii_rules = FALSE,
                             verify_dns_length = FALSE,
-                            url_rules = TRUE) {
+                            url_rules = TRUE,
+                            safe = FALSE) {
   check_flag(url_rules, "url_rules")
-  call_host_routine(function(...) host_to_unicode_cpp(..., url_rules), hosts, unicode_version,
+  check_flag(safe, "safe")
+  call_host_routine(function(...) host_to_unicode_cpp(..., url_rules, safe), hosts,
+                    unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length)
+}
+
+#' Skeletons of host names, to find hosts that look alike (UTS #39)
+#'
+#' The skeleton of a host is computed from its Unicode form (what
+#' [host_to_unicode()] gives): the text is decomposed (NFD), invisible
+#' (default ignorable) characters are removed, every character is replaced
+#' by the prototype of the characters it can be confused with, from
+#' Unicode's `confusables.txt`, and the result is decomposed again. Two hosts
+#' whose skeletons are equal look alike: `раураl.com` (Cyrillic `р`, `а`,
+#' `у`), `paypa1.com` and `paypal.com` have one skeleton.
+#'
+#' A skeleton is for comparing, never for display: it is not a host, it
+#' often reads oddly (`m` becomes `rn`) and it changes when Unicode revises
+#' `confusables.txt`, so compare skeletons made under one `unicode_version`.
+#'
+#' @inheritParams host_to_unicode
+#' @return A character vector of the same length as `hosts`, with its names,
+#'   marked as UTF-8 where it holds non-ASCII text: the skeleton of each host,
+#'   or `NA` where `hosts` is `NA` or the host is rejected.
+#' @seealso [host_to_unicode()] with `safe = TRUE` to show hosts without
+#'   misleading, and the vignette's section on lookalikes.
+#' @export
+#' @examples
+#' host_skeleton(c("paypal.com", "раураl.com", "paypa1.com", "PayPal.com"))
+#'
+#' # Which hosts of a log look like a brand's host but are not it
+#' brands <- c("paypal.com", "apple.com")
+#' seen <- c("paypal.com", "xn--80aa0cbo65f.com", "xn--80ak6aa92e.com", "example.org")
+#' lookalike <- host_skeleton(seen) %in% host_skeleton(brands) &
+#'   !host_normalize(seen) %in% host_normalize(brands)
+#' seen[lookalike]
+host_skeleton <- function(hosts,
+                          unicode_version = normalization_unicode_version(),
+                          check_hyphens = FALSE,
+                          use_std3_ascii_rules = FALSE,
+                          verify_dns_length = FALSE,
+                          url_rules = TRUE) {
+  check_flag(url_rules, "url_rules")
+  call_host_routine(function(...) host_skeleton_cpp(..., url_rules), hosts, unicode_version,
                     check_hyphens, use_std3_ascii_rules, verify_dns_length)
 }
 
@@ -189,6 +273,15 @@ host_to_unicode <- function(hosts,
 #'     \item{error_label}{the 1-based index of the label where the host
 #'       broke the rule, as an integer; `NA` where valid or where the reason
 #'       concerns the whole host rather than one label (`name_too_long`).}
+#'     \item{display}{the safe display form, what [host_to_unicode()] gives
+#'       with `safe = TRUE`: labels that could mislead in their `xn--` form;
+#'       `NA` where rejected;}
+#'     \item{display_rule}{the rule that kept a label in its `xn--` form (for
+#'       the first such label from the left), one of `identifier_status`,
+#'       `restriction_level`, `mixed_numbers`, `nonspacing_marks` and
+#'       `whole_script_confusable` (see "Safe display" in
+#'       [host_to_unicode()]); `NA` where every label is shown or the host is
+#'       rejected.}
 #'   }
 #'   A missing host gives a row of `NA`s, `valid` included: there is nothing
 #'   to check. In every other row `valid` is `!is.na(ascii)`.
@@ -201,6 +294,10 @@ host_to_unicode <- function(hosts,
 #' hosts <- c("ok.example", "a..b", "x..y", "-a.example", "a_b.example")
 #' table(host_check(hosts, check_hyphens = TRUE, use_std3_ascii_rules = TRUE)$error_code,
 #'       useNA = "ifany")
+#'
+#' # How many hosts would be shown in xn-- form, and why
+#' seen <- c("bücher.de", "xn--80ak6aa92e.com", "gооgle.com", "пример.рф", "example.com")
+#' table(host_check(seen)$display_rule, useNA = "ifany")
 host_check <- function(hosts,
                        unicode_version = normalization_unicode_version(),
                        check_hyphens = FALSE,

@@ -14,6 +14,7 @@
 #include "domain/service.hpp"
 #include "domain/url_input.hpp"
 #include "host/normalize.hpp"
+#include "host/security.hpp"
 #include "punycode/backend.hpp"
 #include "r_text.h"
 #include "unicode/versions.hpp"
@@ -309,16 +310,23 @@ Rcpp::List unicode_versions_cpp() {
 // [[Rcpp::export(rng = false)]]
 Rcpp::CharacterVector host_to_unicode_cpp(Rcpp::CharacterVector hosts, std::string unicode_version,
                                           bool check_hyphens, bool use_std3_ascii_rules,
-                                          bool verify_dns_length, bool url_rules) {
-  return transform_hosts(hosts,
-                         host_options(unicode_version, check_hyphens, use_std3_ascii_rules,
-                                      verify_dns_length, url_rules),
-                         false, host_to_unicode_into);
+                                          bool verify_dns_length, bool url_rules, bool safe) {
+  const NormalizeOptions options = host_options(unicode_version, check_hyphens,
+                                                use_std3_ascii_rules, verify_dns_length, url_rules);
+  if (!safe) return transform_hosts(hosts, options, false, host_to_unicode_into);
+  std::string unicode;
+  return transform_hosts(hosts, options, false,
+                         [&unicode](const char* text, std::size_t size,
+                                    const NormalizeOptions& o, std::string& display) {
+                           DisplayRule rule = DisplayRule::none;
+                           return host_to_display_into(text, size, o, unicode, display, rule);
+                         });
 }
 
-// Columns of equal length, without names: an NA host has NA in all five; a
-// valid host has error_code and error_label NA; a rejected one has NA forms
-// and error_label NA when its reason is not tied to a label.
+// Columns of equal length, without names: an NA host has NA in all seven; a
+// valid host has error_code and error_label NA, and display_rule NA when
+// every label is shown; a rejected one has NA forms and display, and
+// error_label NA when its reason is not tied to a label.
 // [[Rcpp::export(rng = false)]]
 Rcpp::List host_check_cpp(Rcpp::CharacterVector hosts, std::string unicode_version,
                           bool check_hyphens, bool use_std3_ascii_rules, bool verify_dns_length,
@@ -331,13 +339,20 @@ Rcpp::List host_check_cpp(Rcpp::CharacterVector hosts, std::string unicode_versi
   Rcpp::LogicalVector valid(n);
   Rcpp::CharacterVector error_code(n, NA_STRING);
   Rcpp::IntegerVector error_label(n, NA_INTEGER);
+  Rcpp::CharacterVector display(n);
+  Rcpp::CharacterVector display_rule(n, NA_STRING);
+  // One string per rule, made at its first use.
+  Rcpp::CharacterVector rule_names(static_cast<R_xlen_t>(DisplayRule::whole_script_confusable) + 1,
+                                   NA_STRING);
   std::string ascii_form;
   std::string unicode_form;
+  std::string display_form;
   ravelin_r::for_each_element(
       hosts,
       [&](R_xlen_t i) {
         ascii[i] = NA_STRING;
         unicode[i] = NA_STRING;
+        display[i] = NA_STRING;
         valid[i] = NA_LOGICAL;
       },
       [&](R_xlen_t i, SEXP element, const ravelin_r::ElementText& input) {
@@ -357,16 +372,31 @@ Rcpp::List host_check_cpp(Rcpp::CharacterVector hosts, std::string unicode_versi
           } else {
             unicode[i] = ravelin_r::reuse_or_make_utf8(element, input, unicode_form);
           }
+          const std::string_view shown = outcome.unicode_is_text
+                                             ? std::string_view(input.data(), input.size())
+                                             : std::string_view(unicode_form);
+          bool display_is_text = false;
+          const DisplayRule rule = safe_display(shown.data(), shown.size(), options.version,
+                                                display_form, display_is_text);
+          display[i] = display_is_text ? SEXP(unicode[i]) : make_utf8(display_form);
+          if (rule != DisplayRule::none) {
+            const auto k = static_cast<R_xlen_t>(rule);
+            if (rule_names[k] == NA_STRING) rule_names[k] = Rf_mkChar(display_rule_name(rule));
+            display_rule[i] = rule_names[k];
+          }
           return;
         }
         ascii[i] = NA_STRING;
         unicode[i] = NA_STRING;
+        display[i] = NA_STRING;
         error_code[i] = Rf_mkChar(host_error_name(outcome.error));
         if (outcome.error_label != 0) error_label[i] = static_cast<int>(outcome.error_label);
       });
   return Rcpp::List::create(Rcpp::Named("ascii") = ascii, Rcpp::Named("unicode") = unicode,
                             Rcpp::Named("valid") = valid, Rcpp::Named("error_code") = error_code,
-                            Rcpp::Named("error_label") = error_label);
+                            Rcpp::Named("error_label") = error_label,
+                            Rcpp::Named("display") = display,
+                            Rcpp::Named("display_rule") = display_rule);
 }
 
 // host_normalize_cpp with the URL rules as well: what host_normalize() calls
@@ -379,4 +409,19 @@ Rcpp::CharacterVector host_normalize_url_cpp(Rcpp::CharacterVector hosts,
                          host_options(unicode_version, check_hyphens, use_std3_ascii_rules,
                                       verify_dns_length, true),
                          true, host_normalize_into);
+}
+
+// [[Rcpp::export(rng = false)]]
+Rcpp::CharacterVector host_skeleton_cpp(Rcpp::CharacterVector hosts, std::string unicode_version,
+                                        bool check_hyphens, bool use_std3_ascii_rules,
+                                        bool verify_dns_length, bool url_rules) {
+  std::string unicode;
+  return transform_hosts(hosts,
+                         host_options(unicode_version, check_hyphens, use_std3_ascii_rules,
+                                      verify_dns_length, url_rules),
+                         false,
+                         [&unicode](const char* text, std::size_t size,
+                                    const NormalizeOptions& o, std::string& skeleton) {
+                           return host_skeleton_into(text, size, o, unicode, skeleton);
+                         });
 }

@@ -103,10 +103,12 @@ test_that("host_check() gives both forms in one row, as the other two functions 
 test_that("host_check() is a data frame of fixed columns and types", {
   res <- host_check(c(x = "Example.COM", y = NA, z = "example.org"))
   expect_s3_class(res, "data.frame")
-  expect_identical(names(res), c("host", "ascii", "unicode", "valid", "error_code", "error_label"))
+  expect_identical(names(res), c("host", "ascii", "unicode", "valid", "error_code", "error_label",
+                                 "display", "display_rule"))
   expect_identical(vapply(res, typeof, ""),
                    c(host = "character", ascii = "character", unicode = "character",
-                     valid = "logical", error_code = "character", error_label = "integer"))
+                     valid = "logical", error_code = "character", error_label = "integer",
+                     display = "character", display_rule = "character"))
   expect_identical(nrow(res), 3L)
   expect_identical(res$host, c(x = "Example.COM", y = NA, z = "example.org"))
   expect_identical(res$ascii, c("example.com", NA, "example.org"))

@@ -78,8 +78,8 @@ test_that("the backend routines report the built-in backend only", {
 })
 
 test_that("the host routines check the version before the loop", {
-  flags <- list(host_normalize_cpp = 3, host_normalize_url_cpp = 3, host_to_unicode_cpp = 4,
-                host_check_cpp = 4)
+  flags <- list(host_normalize_cpp = 3, host_normalize_url_cpp = 3, host_to_unicode_cpp = 5,
+                host_check_cpp = 4, host_skeleton_cpp = 4)
   for (name in names(flags)) {
     for (version in c("17", "17.0", " 17.0.0", NA_character_)) {
       args <- c(list(character(0), version), as.list(rep(FALSE, flags[[name]])))
@@ -91,18 +91,21 @@ test_that("the host routines check the version before the loop", {
   }
 })
 
-test_that("the host check routine returns five unnamed columns", {
+test_that("the host check routine returns seven unnamed columns", {
   x <- c(first = "Example.COM", second = NA, third = "a..b")
   res <- routine("host_check_cpp", x, "17.0.0", FALSE, FALSE, FALSE, TRUE)
-  expect_identical(names(res), c("ascii", "unicode", "valid", "error_code", "error_label"))
+  expect_identical(names(res), c("ascii", "unicode", "valid", "error_code", "error_label",
+                                 "display", "display_rule"))
   expect_null(attr(res, "class"))
   expect_true(all(vapply(res, function(column) is.null(names(column)), TRUE)))
   expect_identical(res$ascii, c("example.com", NA, NA))
   expect_identical(res$valid, c(TRUE, NA, FALSE))
   expect_identical(lengths(routine("host_check_cpp", character(0), "16.0.0", TRUE, TRUE, TRUE,
                                    TRUE)),
-                   c(ascii = 0L, unicode = 0L, valid = 0L, error_code = 0L, error_label = 0L))
-  expect_identical(names(routine("host_to_unicode_cpp", x, "17.0.0", FALSE, FALSE, FALSE, TRUE)),
+                   c(ascii = 0L, unicode = 0L, valid = 0L, error_code = 0L, error_label = 0L,
+                     display = 0L, display_rule = 0L))
+  expect_identical(names(routine("host_to_unicode_cpp", x, "17.0.0", FALSE, FALSE, FALSE, TRUE,
+                                 TRUE)),
                    names(x))
 })
 
@@ -114,8 +117,8 @@ test_that("the registered routines are the only entry points", {
                           "backend_info_cpp", "compare_backends_cpp", "host_normalize_cpp",
                           "normalization_unicode_version_cpp", "unicode_versions_cpp",
                           "host_to_unicode_cpp", "host_check_cpp", "host_normalize_url_cpp",
-                          "url_host_cpp")),
+                          "host_skeleton_cpp", "url_host_cpp")),
     ignore_attr = TRUE)
   expect_identical(vapply(routines, function(r) r$numParameters, 0L),
-                   c(2L, 2L, 2L, 0L, 3L, 5L, 0L, 0L, 6L, 6L, 5L, 1L), ignore_attr = TRUE)
+                   c(2L, 2L, 2L, 0L, 3L, 5L, 0L, 0L, 7L, 6L, 5L, 6L, 1L), ignore_attr = TRUE)
 })
