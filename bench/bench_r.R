@@ -109,6 +109,9 @@ jobs <- list(
   list("host_normalize", function(x) host_normalize(x), classes),
   list("host_to_unicode", function(x) host_to_unicode(x), classes),
   list("host_check", function(x) host_check(x), classes),
+  list("host_skeleton", function(x) host_skeleton(x), c("idn_unicode", "idn_ace")),
+  list("host_to_unicode safe", function(x) host_to_unicode(x, safe = TRUE),
+       c("idn_unicode", "idn_ace")),
   list("puny_encode", function(x) puny_encode(x), c("ascii_lower", "idn_unicode")),
   list("urltools::puny_encode", function(x) urltools::puny_encode(x),
        c("ascii_lower", "idn_unicode")),
@@ -240,6 +243,18 @@ for (cls in classes) {
   cat(sprintf("%-12s %26.2f %6s %40.2f %6s\n", cls, unicode / ascii,
               verdict(unicode / ascii, goal), check, verdict(check, 1)))
 }
+# Lookalike detection on top of the readable form: the skeleton and the safe
+# display form should cost at most 1.5 times host_to_unicode().
+cat("\n")
+cat(sprintf("%-12s %28s %6s %28s %6s\n", "class", "host_skeleton/to_unicode", "goal",
+            "safe display/to_unicode", "goal"))
+for (cls in c("idn_unicode", "idn_ace")) {
+  unicode <- lookup("host_to_unicode", cls)
+  skeleton <- lookup("host_skeleton", cls) / unicode
+  safe <- lookup("host_to_unicode safe", cls) / unicode
+  cat(sprintf("%-12s %28.2f %6s %28.2f %6s\n", cls, skeleton, verdict(skeleton, 1.5), safe,
+              verdict(safe, 1.5)))
+}
 cat(sprintf(paste("On idn_ace, host_normalize() hands back the input strings and host_to_unicode()",
                   "makes new ones: R allocates and caches each (floor: uncached string, %.1f ns).\n"),
             lookup("floor: uncached string", "idn_ace")))
@@ -307,4 +322,5 @@ cat("url_host: urls_ascii and urls_idn are URLs made from the hosts of ascii_mix
 cat("goals: /same <= 1.5 where the result equals the input (host_normalize,",
     "puny_encode and puny_decode on ascii_lower); /urltools < 1;",
     "host_to_unicode/normalize <= 1 (1.3 on idn_ace); host_check/(normalize + to_unicode) <= 1;",
-    "url_host/urltools::domain < 1\n")
+    "url_host/urltools::domain < 1; host_skeleton/to_unicode and safe display/to_unicode",
+    "<= 1.5\n")
