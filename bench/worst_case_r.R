@@ -58,6 +58,8 @@ calls <- list(
   },
   "host_to_unicode" = function(x) host_to_unicode(x),
   "host_check" = function(x) host_check(x),
+  "host_skeleton" = function(x) host_skeleton(x),
+  "host_to_unicode(safe)" = function(x) host_to_unicode(x, safe = TRUE),
   "url_host" = function(x) url_host(x),
   "puny_encode" = function(x) puny_encode(x),
   "puny_decode" = function(x) puny_decode(x),

@@ -45,7 +45,8 @@ cases <- list(
   puny_decode = function() puny_decode(ace_in),
   host_normalize = function() host_normalize(names_in),
   host_to_unicode = function() host_to_unicode(names_in),
-  host_check = function() host_check(names_in)
+  host_check = function() host_check(names_in),
+  host_skeleton = function() host_skeleton(names_in)
 )
 
 # Runs f, with a SIGINT sent to this process delay seconds after the start;
