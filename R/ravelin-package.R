@@ -6,6 +6,11 @@
 #'   \item [host_normalize()]: the host normalisation that browsers apply
 #'     (UTS #46 mapping, NFC, hyphen, STD3, joiner and bidi rules), giving the
 #'     ASCII form of each host, under Unicode 16.0.0 or 17.0.0;
+#'     [host_to_unicode()] the readable form, [host_check()] both forms or
+#'     the reason a host is rejected, and [url_host()] the host of a URL;
+#'   \item [host_skeleton()] and `host_to_unicode(safe = TRUE)`: hosts that
+#'     look alike (UTS #39 skeletons), and a readable form that does not
+#'     mislead;
 #'   \item [puny_encode()] and [puny_decode()]: whole domain names to and from
 #'     their `xn--` Punycode form;
 #'   \item [validate_domain()]: label-by-label validation with a message and a
@@ -17,8 +22,9 @@
 #' own, keeps names, turns `NA` into `NA`, and returns strings marked as UTF-8
 #' where they hold non-ASCII text.
 #'
-#' The Unicode data tables are derived from the Unicode Character Database and
-#' the IDNA mapping table, copyright Unicode, Inc., under the Unicode licence:
+#' The Unicode data tables are derived from the Unicode Character Database,
+#' the IDNA mapping table and the UTS #39 security data, copyright Unicode,
+#' Inc., under the Unicode licence:
 #' see the file `COPYRIGHTS` installed with the package.
 #'
 #' @keywords internal
