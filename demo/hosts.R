@@ -45,3 +45,15 @@ print(result, right = FALSE)
 cat("\n", sum(!is.na(result$normalized)), " of ", length(hosts),
     " hosts normalise; ", sum(!validate_domain(hosts)$valid),
     " fail the strict domain rules.\n", sep = "")
+
+# Hosts that look alike: the safe display form keeps a label that could
+# mislead in its xn-- form, and equal skeletons tell whose host it imitates.
+brands <- c("apple.com", "paypal.com", "google.com")
+seen <- c("xn--80ak6aa92e.com", "paypa1.com", "g\u043e\u043egle.com", "www.b\u00fccher.de",
+          "\u043f\u0440\u0438\u043c\u0435\u0440.\u0440\u0444")
+checked <- host_check(seen)
+imitates <- brands[match(host_skeleton(seen), host_skeleton(brands))]
+cat("\nLookalikes:\n")
+print(data.frame(input = seen, unicode = checked$unicode, display = checked$display,
+                 display_rule = checked$display_rule, imitates = imitates,
+                 stringsAsFactors = FALSE), right = FALSE)
