@@ -33,8 +33,8 @@ unicode_versions_cpp <- function() {
     .Call('_ravelin_unicode_versions_cpp', PACKAGE = 'ravelin')
 }
 
-host_to_unicode_cpp <- function(hosts, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length, url_rules) {
-    .Call('_ravelin_host_to_unicode_cpp', PACKAGE = 'ravelin', hosts, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length, url_rules)
+host_to_unicode_cpp <- function(hosts, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length, url_rules, safe) {
+    .Call('_ravelin_host_to_unicode_cpp', PACKAGE = 'ravelin', hosts, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length, url_rules, safe)
 }
 
 host_check_cpp <- function(hosts, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length, url_rules) {
@@ -43,6 +43,10 @@ host_check_cpp <- function(hosts, unicode_version, check_hyphens, use_std3_ascii
 
 host_normalize_url_cpp <- function(hosts, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length) {
     .Call('_ravelin_host_normalize_url_cpp', PACKAGE = 'ravelin', hosts, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length)
+}
+
+host_skeleton_cpp <- function(hosts, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length, url_rules) {
+    .Call('_ravelin_host_skeleton_cpp', PACKAGE = 'ravelin', hosts, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length, url_rules)
 }
 
 url_host_cpp <- function(urls) {

@@ -38,6 +38,15 @@ where valid;}
 \item{error_label}{the 1-based index of the label where the host
 broke the rule, as an integer; \code{NA} where valid or where the reason
 concerns the whole host rather than one label (\code{name_too_long}).}
+\item{display}{the safe display form, what \code{\link[=host_to_unicode]{host_to_unicode()}} gives
+with \code{safe = TRUE}: labels that could mislead in their \verb{xn--} form;
+\code{NA} where rejected;}
+\item{display_rule}{the rule that kept a label in its \verb{xn--} form (for
+the first such label from the left), one of \code{identifier_status},
+\code{restriction_level}, \code{mixed_numbers}, \code{nonspacing_marks} and
+\code{whole_script_confusable} (see "Safe display" in
+\code{\link[=host_to_unicode]{host_to_unicode()}}); \code{NA} where every label is shown or the host is
+rejected.}
 }
 A missing host gives a row of \code{NA}s, \code{valid} included: there is nothing
 to check. In every other row \code{valid} is \code{!is.na(ascii)}.
@@ -76,8 +85,8 @@ in the name, counted in the ASCII form, with \code{verify_dns_length = TRUE}
 (A4_2, A4_1);}
 \item{\code{forbidden_code_point}}{a code point that browsers refuse in a
 host, typed or mapped so (a space, \code{/}, \code{@}, a control, ...), with
-\code{url_rules = TRUE}. Under the other rules first: with
-\code{use_std3_ascii_rules = TRUE} an ASCII one is \code{std3_disallowed}.}
+\code{url_rules = TRUE}. With \code{use_std3_ascii_rules = TRUE}, which refuses
+all of them, the reason is \code{std3_disallowed}.}
 }
 The codes are stable: new ones may be added, none is renamed.
 }
@@ -89,4 +98,8 @@ host_check(c("Bücher.DE", "xn--bcher-kva.de", "a..b", "exa⒈mple.com",
 hosts <- c("ok.example", "a..b", "x..y", "-a.example", "a_b.example")
 table(host_check(hosts, check_hyphens = TRUE, use_std3_ascii_rules = TRUE)$error_code,
       useNA = "ifany")
+
+# How many hosts would be shown in xn-- form, and why
+seen <- c("bücher.de", "xn--80ak6aa92e.com", "gооgle.com", "пример.рф", "example.com")
+table(host_check(seen)$display_rule, useNA = "ifany")
 }

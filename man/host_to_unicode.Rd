@@ -10,7 +10,8 @@ host_to_unicode(
   check_hyphens = FALSE,
   use_std3_ascii_rules = FALSE,
   verify_dns_length = FALSE,
-  url_rules = TRUE
+  url_rules = TRUE,
+  safe = FALSE
 )
 }
 \arguments{
@@ -25,11 +26,15 @@ strings are read as UTF-8 bytes, in a C or POSIX locale too.}
 
 \item{check_hyphens, use_std3_ascii_rules, verify_dns_length, url_rules}{\code{TRUE} or \code{FALSE}, as in \code{\link[=host_normalize]{host_normalize()}}; \code{verify_dns_length} counts
 bytes in the ASCII form.}
+
+\item{safe}{\code{TRUE} to show a label that could mislead in its \verb{xn--} form;
+see "Safe display". \code{FALSE} (the default) shows every label in Unicode.}
 }
 \value{
 A character vector of the same length as \code{hosts}, with its names,
 marked as UTF-8 where it holds non-ASCII text: the Unicode form of each
-host, or \code{NA} where \code{hosts} is \code{NA} or the host is rejected.
+host (with \code{safe = TRUE}, the safe display form), or \code{NA} where \code{hosts}
+is \code{NA} or the host is rejected.
 }
 \description{
 Processes each host exactly as \code{\link[=host_normalize]{host_normalize()}} does (the same mapping,
@@ -47,6 +52,41 @@ For every accepted host \code{h}, \code{host_normalize(host_to_unicode(h))} is
 \code{host_normalize(h)}, and \code{host_to_unicode(host_normalize(h))} is
 \code{host_to_unicode(h)}.
 }
+\section{Safe display}{
+
+The Unicode form can mislead: \code{аррӏе.com}, written in Cyrillic, is not
+\code{apple.com} but reads the same. With \code{safe = TRUE} each label is shown in
+Unicode only when it passes the rules below (the checks of UTS #39,
+Unicode Security Mechanisms, that browsers apply), and is otherwise shown
+in its \verb{xn--} form, the form DNS uses, which misleads nobody. ASCII labels
+always pass. \code{\link[=host_check]{host_check()}} tells which rule kept a label (its
+\code{display_rule} column); the rules are checked in this order:
+\describe{
+\item{\code{identifier_status}}{every non-ASCII character has the
+Identifier_Status Allowed: characters of historic or limited-use
+scripts, symbols and compatibility forms are Restricted. The Cherokee
+\code{ꭰ} in \code{ꭰꭱꭲ.com} keeps its label as \verb{xn--}.}
+\item{\code{restriction_level}}{the label is at most Moderately Restrictive:
+written in one script (characters common to all scripts, such as
+digits and \code{-}, count as any script), or Latin with Han and Japanese
+kana, or with Han and Bopomofo, or with Han and Hangul, or Latin with
+one other Recommended script other than Cyrillic and Greek.
+\code{gооgle.com} with two Cyrillic \code{о} mixes Latin and Cyrillic and is
+kept; \code{sonyストア.jp} (Latin and Katakana) and \code{mañana.com} are shown.}
+\item{\code{mixed_numbers}}{all decimal digits of the label are of one
+system: \code{a1२.example}, mixing an ASCII \code{1} with a Devanagari \code{२},
+is kept.}
+\item{\code{nonspacing_marks}}{no nonspacing mark twice in a row and no more
+than four in a row (counted in the decomposed form): a Devanagari
+label with a doubled nukta, \verb{क़़.example}, is kept.}
+\item{\code{whole_script_confusable}}{when the host's last label is ASCII,
+a label written wholly in one script other than Latin whose
+\code{\link[=host_skeleton]{host_skeleton()}} is ASCII letters, digits and hyphens only is kept:
+\code{аррӏе.com} is shown as \verb{xn--80ak6aa92e.com}, while \code{аррӏе.рф}, under
+a top-level label in its own script, is shown in Cyrillic.}
+}
+}
+
 \examples{
 host_to_unicode(c("xn--bcher-kva.de", "Bücher.DE", "XN--FA-HIA.de", "example.com.", NA))
 
@@ -54,7 +94,12 @@ host_to_unicode(c("xn--bcher-kva.de", "Bücher.DE", "XN--FA-HIA.de", "example.co
 hosts <- c("xn--abc-.com", "xn--a.example")
 puny_decode(hosts)
 host_to_unicode(hosts)
+
+# Safe display: lookalikes stay in their xn-- form
+host_to_unicode(c("аррӏе.com", "bücher.de", "gооgle.com", "пример.рф"), safe = TRUE)
 }
 \seealso{
-\code{\link[=host_check]{host_check()}} for both forms and the reason a host is rejected.
+\code{\link[=host_check]{host_check()}} for both forms, the safe display form and the
+reason a host is rejected; \code{\link[=host_skeleton]{host_skeleton()}} to find hosts that look
+alike.
 }

@@ -12,6 +12,11 @@ compiled Unicode data:
 \item \code{\link[=host_normalize]{host_normalize()}}: the host normalisation that browsers apply
 (UTS #46 mapping, NFC, hyphen, STD3, joiner and bidi rules), giving the
 ASCII form of each host, under Unicode 16.0.0 or 17.0.0;
+\code{\link[=host_to_unicode]{host_to_unicode()}} the readable form, \code{\link[=host_check]{host_check()}} both forms or
+the reason a host is rejected, and \code{\link[=url_host]{url_host()}} the host of a URL;
+\item \code{\link[=host_skeleton]{host_skeleton()}} and \code{host_to_unicode(safe = TRUE)}: hosts that
+look alike (UTS #39 skeletons), and a readable form that does not
+mislead;
 \item \code{\link[=puny_encode]{puny_encode()}} and \code{\link[=puny_decode]{puny_decode()}}: whole domain names to and from
 their \verb{xn--} Punycode form;
 \item \code{\link[=validate_domain]{validate_domain()}}: label-by-label validation with a message and a
@@ -24,8 +29,9 @@ own, keeps names, turns \code{NA} into \code{NA}, and returns strings marked as 
 where they hold non-ASCII text.
 }
 \details{
-The Unicode data tables are derived from the Unicode Character Database and
-the IDNA mapping table, copyright Unicode, Inc., under the Unicode licence:
+The Unicode data tables are derived from the Unicode Character Database,
+the IDNA mapping table and the UTS #39 security data, copyright Unicode,
+Inc., under the Unicode licence:
 see the file \code{COPYRIGHTS} installed with the package.
 }
 \author{
@@ -33,7 +39,7 @@ see the file \code{COPYRIGHTS} installed with the package.
 
 Other contributors:
 \itemize{
-  \item Unicode, Inc. (Unicode Character Database and IDNA mapping data from which the compiled tables are generated; see inst/COPYRIGHTS) [copyright holder]
+  \item Unicode, Inc. (Unicode Character Database, IDNA mapping and UTS #39 security data from which the compiled tables are generated; see inst/COPYRIGHTS) [copyright holder]
 }
 
 }

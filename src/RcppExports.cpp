@@ -97,8 +97,8 @@ BEGIN_RCPP
 END_RCPP
 }
 // host_to_unicode_cpp
-Rcpp::CharacterVector host_to_unicode_cpp(Rcpp::CharacterVector hosts, std::string unicode_version, bool check_hyphens, bool use_std3_ascii_rules, bool verify_dns_length, bool url_rules);
-RcppExport SEXP _ravelin_host_to_unicode_cpp(SEXP hostsSEXP, SEXP unicode_versionSEXP, SEXP check_hyphensSEXP, SEXP use_std3_ascii_rulesSEXP, SEXP verify_dns_lengthSEXP, SEXP url_rulesSEXP) {
+Rcpp::CharacterVector host_to_unicode_cpp(Rcpp::CharacterVector hosts, std::string unicode_version, bool check_hyphens, bool use_std3_ascii_rules, bool verify_dns_length, bool url_rules, bool safe);
+RcppExport SEXP _ravelin_host_to_unicode_cpp(SEXP hostsSEXP, SEXP unicode_versionSEXP, SEXP check_hyphensSEXP, SEXP use_std3_ascii_rulesSEXP, SEXP verify_dns_lengthSEXP, SEXP url_rulesSEXP, SEXP safeSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< Rcpp::CharacterVector >::type hosts(hostsSEXP);
@@ -107,7 +107,8 @@ BEGIN_RCPP
     Rcpp::traits::input_parameter< bool >::type use_std3_ascii_rules(use_std3_ascii_rulesSEXP);
     Rcpp::traits::input_parameter< bool >::type verify_dns_length(verify_dns_lengthSEXP);
     Rcpp::traits::input_parameter< bool >::type url_rules(url_rulesSEXP);
-    rcpp_result_gen = Rcpp::wrap(host_to_unicode_cpp(hosts, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length, url_rules));
+    Rcpp::traits::input_parameter< bool >::type safe(safeSEXP);
+    rcpp_result_gen = Rcpp::wrap(host_to_unicode_cpp(hosts, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length, url_rules, safe));
     return rcpp_result_gen;
 END_RCPP
 }
@@ -140,6 +141,21 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// host_skeleton_cpp
+Rcpp::CharacterVector host_skeleton_cpp(Rcpp::CharacterVector hosts, std::string unicode_version, bool check_hyphens, bool use_std3_ascii_rules, bool verify_dns_length, bool url_rules);
+RcppExport SEXP _ravelin_host_skeleton_cpp(SEXP hostsSEXP, SEXP unicode_versionSEXP, SEXP check_hyphensSEXP, SEXP use_std3_ascii_rulesSEXP, SEXP verify_dns_lengthSEXP, SEXP url_rulesSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< Rcpp::CharacterVector >::type hosts(hostsSEXP);
+    Rcpp::traits::input_parameter< std::string >::type unicode_version(unicode_versionSEXP);
+    Rcpp::traits::input_parameter< bool >::type check_hyphens(check_hyphensSEXP);
+    Rcpp::traits::input_parameter< bool >::type use_std3_ascii_rules(use_std3_ascii_rulesSEXP);
+    Rcpp::traits::input_parameter< bool >::type verify_dns_length(verify_dns_lengthSEXP);
+    Rcpp::traits::input_parameter< bool >::type url_rules(url_rulesSEXP);
+    rcpp_result_gen = Rcpp::wrap(host_skeleton_cpp(hosts, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length, url_rules));
+    return rcpp_result_gen;
+END_RCPP
+}
 // url_host_cpp
 Rcpp::CharacterVector url_host_cpp(Rcpp::CharacterVector urls);
 RcppExport SEXP _ravelin_url_host_cpp(SEXP urlsSEXP) {
@@ -160,9 +176,10 @@ static const R_CallMethodDef CallEntries[] = {
     {"_ravelin_host_normalize_cpp", (DL_FUNC) &_ravelin_host_normalize_cpp, 5},
     {"_ravelin_normalization_unicode_version_cpp", (DL_FUNC) &_ravelin_normalization_unicode_version_cpp, 0},
     {"_ravelin_unicode_versions_cpp", (DL_FUNC) &_ravelin_unicode_versions_cpp, 0},
-    {"_ravelin_host_to_unicode_cpp", (DL_FUNC) &_ravelin_host_to_unicode_cpp, 6},
+    {"_ravelin_host_to_unicode_cpp", (DL_FUNC) &_ravelin_host_to_unicode_cpp, 7},
     {"_ravelin_host_check_cpp", (DL_FUNC) &_ravelin_host_check_cpp, 6},
     {"_ravelin_host_normalize_url_cpp", (DL_FUNC) &_ravelin_host_normalize_url_cpp, 5},
+    {"_ravelin_host_skeleton_cpp", (DL_FUNC) &_ravelin_host_skeleton_cpp, 6},
     {"_ravelin_url_host_cpp", (DL_FUNC) &_ravelin_url_host_cpp, 1},
     {NULL, NULL, 0}
 };

@@ -119,7 +119,7 @@ test_that("host_check() is a data frame of fixed columns and types", {
   expect_identical(res$error_label, rep(NA_integer_, 3))
 
   empty <- host_check(character(0))
-  expect_identical(dim(empty), c(0L, 6L))
+  expect_identical(dim(empty), c(0L, 8L))
   expect_identical(vapply(empty, typeof, ""), vapply(res, typeof, ""))
 })
 

@@ -22,7 +22,7 @@ test_that("host_skeleton() keeps NA, names and marks, and rejects what host_to_u
   expect_identical(host_skeleton(character(0)), character(0))
   expect_identical(host_skeleton(NA), NA_character_)
   expect_error(host_skeleton(1), "`hosts` must be a character vector")
-  expect_error(host_skeleton("a.com", unicode_version = "9.0.0"), "Unsupported Unicode version")
+  expect_error(host_skeleton("a.com", unicode_version = "9.0.0"), "`unicode_version` must be one of")
 })
 
 display_cases <- data.frame(
