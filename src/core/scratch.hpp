@@ -23,16 +23,17 @@
 
 namespace ravelin {
 
-constexpr std::size_t kept_scratch_total = std::size_t{8} << 20;
+constexpr std::size_t kept_scratch_total = std::size_t{10} << 20;
 
 // Each scratch type's share, named here so that the shares are seen to add up.
 namespace scratch_share {
 constexpr std::size_t host_normalize = std::size_t{4} << 20;
 constexpr std::size_t punycode_encoder = std::size_t{2} << 20;
 constexpr std::size_t domain_service = std::size_t{2} << 20;
+constexpr std::size_t host_security = std::size_t{2} << 20;
 }  // namespace scratch_share
 static_assert(scratch_share::host_normalize + scratch_share::punycode_encoder +
-                      scratch_share::domain_service <=
+                      scratch_share::domain_service + scratch_share::host_security <=
                   kept_scratch_total,
               "the shares of kept scratch exceed the total");
 

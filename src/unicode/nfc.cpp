@@ -2,40 +2,25 @@
 
 namespace ravelin {
 
-namespace {
-
-constexpr std::uint32_t hangul_s_base = 0xAC00;
-constexpr std::uint32_t hangul_s_count = 11172;
-constexpr std::uint32_t hangul_l_base = 0x1100;
-constexpr std::uint32_t hangul_l_count = 19;
-constexpr std::uint32_t hangul_v_base = 0x1161;
-constexpr std::uint32_t hangul_v_count = 21;
-// U+11A7 is the base, not a trailing consonant: slot 0 means "none".
-constexpr std::uint32_t hangul_t_base = 0x11A7;
-constexpr std::uint32_t hangul_t_count = 28;
-constexpr std::uint32_t hangul_n_count = hangul_v_count * hangul_t_count;  // 588
-
-}  // namespace
-
 std::uint32_t hangul_compose(std::uint32_t first, std::uint32_t second) noexcept {
-  if (first - hangul_l_base < hangul_l_count) {
-    if (second - hangul_v_base < hangul_v_count) {
-      return hangul_s_base +
-             ((first - hangul_l_base) * hangul_v_count + (second - hangul_v_base)) *
-                 hangul_t_count;
+  if (first - hangul::l_base < hangul::l_count) {
+    if (second - hangul::v_base < hangul::v_count) {
+      return hangul::s_base +
+             ((first - hangul::l_base) * hangul::v_count + (second - hangul::v_base)) *
+                 hangul::t_count;
     }
     return 0;
   }
-  const std::uint32_t s = first - hangul_s_base;
-  if (s >= hangul_s_count || s % hangul_t_count != 0) return 0;
-  if (second > hangul_t_base && second - hangul_t_base < hangul_t_count) {
-    return first + (second - hangul_t_base);
+  const std::uint32_t s = first - hangul::s_base;
+  if (s >= hangul::s_count || s % hangul::t_count != 0) return 0;
+  if (second > hangul::t_base && second - hangul::t_base < hangul::t_count) {
+    return first + (second - hangul::t_base);
   }
   return 0;
 }
 
 template <class Tables>
-std::size_t nfc_into(const std::uint32_t* input, std::size_t size,
+std::size_t nfd_into(const std::uint32_t* input, std::size_t size,
                      ScratchBlock<std::uint32_t>& out, ScratchBlock<std::uint32_t>& order) {
   // Most text decomposes to at most twice its length; past that the block
   // grows, keeping what it holds.
@@ -46,12 +31,10 @@ std::size_t nfc_into(const std::uint32_t* input, std::size_t size,
   };
   for (std::size_t i = 0; i < size; ++i) {
     const std::uint32_t cp = input[i];
-    const std::uint32_t s = cp - hangul_s_base;
-    if (s < hangul_s_count) {
-      room(3);
-      points[count++] = hangul_l_base + s / hangul_n_count;
-      points[count++] = hangul_v_base + (s % hangul_n_count) / hangul_t_count;
-      if (s % hangul_t_count != 0) points[count++] = hangul_t_base + s % hangul_t_count;
+    room(3);
+    const unsigned jamo = hangul_decompose(cp, points + count);
+    if (jamo != 0) {
+      count += jamo;
       continue;
     }
     std::uint32_t length = 0;
@@ -60,7 +43,6 @@ std::size_t nfc_into(const std::uint32_t* input, std::size_t size,
       room(length);
       for (std::uint32_t k = 0; k < length; ++k) points[count++] = decomposition[k];
     } else {
-      room(1);
       points[count++] = cp;
     }
   }
@@ -68,6 +50,14 @@ std::size_t nfc_into(const std::uint32_t* input, std::size_t size,
   nfc_detail::canonical_order(
       points, count,
       [](std::uint32_t cp) noexcept { return Tables::combining_class(cp); }, order);
+  return count;
+}
+
+template <class Tables>
+std::size_t nfc_into(const std::uint32_t* input, std::size_t size,
+                     ScratchBlock<std::uint32_t>& out, ScratchBlock<std::uint32_t>& order) {
+  const std::size_t count = nfd_into<Tables>(input, size, out, order);
+  std::uint32_t* const points = out.data.get();
 
   // Composition only ever shortens the text, so it is written over the
   // decomposed form: the write position never passes the read position.
@@ -109,6 +99,9 @@ CodePoints nfc(const CodePoints& input) {
 #define RAVELIN_NFC_INSTANTIATE(NS, ID, TEXT)                                               \
   template CodePoints nfc<NS::Tables>(const CodePoints& input);                            \
   template std::size_t nfc_into<NS::Tables>(const std::uint32_t* input, std::size_t size,  \
+                                            ScratchBlock<std::uint32_t>& out,             \
+                                            ScratchBlock<std::uint32_t>& order);          \
+  template std::size_t nfd_into<NS::Tables>(const std::uint32_t* input, std::size_t size,  \
                                             ScratchBlock<std::uint32_t>& out,             \
                                             ScratchBlock<std::uint32_t>& order);
 RAVELIN_UNICODE_VERSIONS(RAVELIN_NFC_INSTANTIATE)

@@ -30,6 +30,14 @@ template <class Tables>
 std::size_t nfc_into(const std::uint32_t* input, std::size_t size,
                      ScratchBlock<std::uint32_t>& out, ScratchBlock<std::uint32_t>& order);
 
+// The full canonical decomposition of every code point of input[0, size),
+// written to the start of out and put in canonical order (NFD), with order
+// for the ordering of long runs of marks; returns its length. Both blocks
+// grow as needed and keep their capacity. input must not lie in out.
+template <class Tables>
+std::size_t nfd_into(const std::uint32_t* input, std::size_t size,
+                     ScratchBlock<std::uint32_t>& out, ScratchBlock<std::uint32_t>& order);
+
 // True when points[0, size) is certainly in NFC, so that nfc would return it
 // unchanged: no code point with a quick-check answer other than Yes, and the
 // marks in canonical order. One pass; false sends the text to nfc.
@@ -57,6 +65,10 @@ bool nfc_quick_yes(const std::uint32_t* points, std::size_t size) noexcept {
   extern template std::size_t nfc_into<NS::Tables>(const std::uint32_t* input,            \
                                                    std::size_t size,                      \
                                                    ScratchBlock<std::uint32_t>& out,      \
+                                                   ScratchBlock<std::uint32_t>& order);  \
+  extern template std::size_t nfd_into<NS::Tables>(const std::uint32_t* input,            \
+                                                   std::size_t size,                      \
+                                                   ScratchBlock<std::uint32_t>& out,      \
                                                    ScratchBlock<std::uint32_t>& order);
 RAVELIN_UNICODE_VERSIONS(RAVELIN_NFC_EXTERN)
 #undef RAVELIN_NFC_EXTERN
@@ -65,6 +77,33 @@ RAVELIN_UNICODE_VERSIONS(RAVELIN_NFC_EXTERN)
 // leading consonant with a vowel, or an LV syllable with a trailing
 // consonant), or 0 when they do not.
 std::uint32_t hangul_compose(std::uint32_t first, std::uint32_t second) noexcept;
+
+namespace hangul {
+constexpr std::uint32_t s_base = 0xAC00;
+constexpr std::uint32_t s_count = 11172;
+constexpr std::uint32_t l_base = 0x1100;
+constexpr std::uint32_t l_count = 19;
+constexpr std::uint32_t v_base = 0x1161;
+constexpr std::uint32_t v_count = 21;
+// U+11A7 is the base, not a trailing consonant: slot 0 means "none".
+constexpr std::uint32_t t_base = 0x11A7;
+constexpr std::uint32_t t_count = 28;
+constexpr std::uint32_t n_count = v_count * t_count;  // 588
+}  // namespace hangul
+
+// Writes the jamo of the Hangul syllable cp to out and returns how many (2
+// or 3); 0, writing nothing, when cp is no syllable. The tables hold no
+// syllable: their decompositions are arithmetic.
+inline unsigned hangul_decompose(std::uint32_t cp, std::uint32_t out[3]) noexcept {
+  const std::uint32_t s = cp - hangul::s_base;
+  if (s >= hangul::s_count) return 0;
+  out[0] = hangul::l_base + s / hangul::n_count;
+  out[1] = hangul::v_base + (s % hangul::n_count) / hangul::t_count;
+  if (s % hangul::t_count == 0) return 2;
+  out[2] = hangul::t_base + s % hangul::t_count;
+  return 3;
+}
+
 
 namespace nfc_detail {
 

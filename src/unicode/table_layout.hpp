@@ -42,6 +42,13 @@ struct IdnaRecord {
   std::uint8_t flags;
 };
 
+// Record of a code point's confusable prototype: payload[offset .. offset +
+// length).
+struct PrototypeRecord {
+  std::uint16_t offset;
+  std::uint8_t length;
+};
+
 struct MarkRange {
   std::uint32_t start;
   std::uint32_t end;

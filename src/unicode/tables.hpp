@@ -158,6 +158,34 @@ namespace ravelin {
     static JoiningType joining_type(std::uint32_t cp) noexcept {                      \
       return inline_lookups::joining_type(cp);                                        \
     }                                                                                 \
+    static SecurityRecord security(std::uint32_t cp) noexcept {                       \
+      return inline_lookups::security(cp);                                            \
+    }                                                                                 \
+    static const ScriptSet& script_set(std::uint16_t index) noexcept {                \
+      return inline_lookups::script_set(index);                                       \
+    }                                                                                 \
+    static const ScriptSet& script_extensions(std::uint32_t cp) noexcept {            \
+      return inline_lookups::script_set(inline_lookups::security(cp).script_set);     \
+    }                                                                                 \
+    static bool identifier_allowed(std::uint32_t cp) noexcept {                       \
+      return (inline_lookups::security(cp).flags & SecurityFlag::allowed) != 0;       \
+    }                                                                                 \
+    static bool is_nonspacing_mark(std::uint32_t cp) noexcept {                       \
+      return (inline_lookups::security(cp).flags & SecurityFlag::nonspacing_mark) != 0; \
+    }                                                                                 \
+    static bool is_default_ignorable(std::uint32_t cp) noexcept {                     \
+      return (inline_lookups::security(cp).flags & SecurityFlag::default_ignorable) != 0; \
+    }                                                                                 \
+    /* The zero of cp's decimal system (cp less its digit value), or 0 when cp */     \
+    /* is no decimal digit: U+0000 never is one. */                                   \
+    static std::uint32_t decimal_digit_zero(std::uint32_t cp) noexcept {              \
+      const std::uint8_t digit = inline_lookups::security(cp).digit;                  \
+      return digit == 0 ? 0 : cp - (digit - 1u);                                      \
+    }                                                                                 \
+    static const std::uint32_t* confusable_prototype(std::uint32_t cp,                \
+                                                     std::uint32_t& length) noexcept { \
+      return inline_lookups::confusable_prototype(cp, length);                        \
+    }                                                                                 \
   };                                                                                  \
   }
 

@@ -202,6 +202,56 @@ TYPED_TEST(TablesExamples, JoiningType) {
   for (const auto& c : cases) EXPECT_EQ(T::joining_type(c.first), c.second) << hex(c.first);
 }
 
+// The security lookups on characters the display rules turn on; the
+// per-code-point test below checks the rest.
+TYPED_TEST(TablesExamples, Security) {
+  using T = TypeParam;
+  using S = Script;
+  const auto scripts = [](std::uint32_t cp) {
+    std::vector<S> out;
+    for (unsigned bit = 0; bit <= static_cast<unsigned>(S::Korean); ++bit) {
+      if (T::script_extensions(cp).has(bit)) out.push_back(static_cast<S>(bit));
+    }
+    return out;
+  };
+  EXPECT_EQ(scripts('a'), std::vector<S>{S::Latin});
+  EXPECT_EQ(scripts(0x0430), std::vector<S>{S::Cyrillic});        // Cyrillic а
+  EXPECT_EQ(scripts('1'), std::vector<S>{S::Common});
+  EXPECT_EQ(scripts(0x30FC), (std::vector<S>{S::Hiragana, S::Katakana}));  // ー
+  EXPECT_EQ(scripts(0xAC00), std::vector<S>{S::Hangul});
+  EXPECT_EQ(scripts(0x4E00), std::vector<S>{S::Han});
+  EXPECT_TRUE(scripts(0x10FFFF).empty());  // Unknown, a script past the named ones
+  EXPECT_TRUE(T::script_extensions(0x0301).has(static_cast<unsigned>(S::Greek)));
+
+  EXPECT_TRUE(T::identifier_allowed('a') && T::identifier_allowed(0x00FC));
+  EXPECT_FALSE(T::identifier_allowed(0x0261) || T::identifier_allowed(0x2460));  // ɡ, ①
+  EXPECT_TRUE(T::is_nonspacing_mark(0x0301) && T::is_nonspacing_mark(0x20DD));   // Mn, Me
+  EXPECT_FALSE(T::is_nonspacing_mark(0x0903));                                   // Mc
+  EXPECT_TRUE(T::is_default_ignorable(0x00AD) && T::is_default_ignorable(0x200D));
+  EXPECT_FALSE(T::is_default_ignorable('a'));
+  EXPECT_EQ(T::decimal_digit_zero('7'), 0x30u);
+  EXPECT_EQ(T::decimal_digit_zero(0x0663), 0x0660u);  // Arabic-Indic three
+  EXPECT_EQ(T::decimal_digit_zero(0x06F3), 0x06F0u);  // Extended Arabic-Indic three
+  EXPECT_EQ(T::decimal_digit_zero('a'), 0u);
+  EXPECT_EQ(T::decimal_digit_zero(0x2163), 0u);  // Ⅳ is Nl, no decimal digit
+  const auto decomposes = [](std::uint32_t cp) {
+    return (T::security(cp).flags & SecurityFlag::decomposes) != 0;
+  };
+  EXPECT_TRUE(decomposes(0x00E9) && decomposes(0xAC00) && decomposes(0x2126));  // é, 가, Ω
+  EXPECT_FALSE(decomposes(0x00B5) || decomposes('e'));  // µ decomposes only compatibly
+
+  const auto prototype = [](std::uint32_t cp) {
+    std::uint32_t length = 12345;
+    const std::uint32_t* first = T::confusable_prototype(cp, length);
+    return first == nullptr ? Seq{} : Seq(first, first + length);
+  };
+  EXPECT_EQ(prototype('1'), Seq{'l'});
+  EXPECT_EQ(prototype('m'), (Seq{'r', 'n'}));
+  EXPECT_EQ(prototype(0x0430), Seq{'a'});
+  EXPECT_EQ(prototype('a'), Seq{});
+  EXPECT_EQ(prototype(0xFFFFFFFF), Seq{});
+}
+
 // Catches the two units being swapped or generated from the wrong folder.
 TEST(TablesVersions, CodePointsNewIn17DifferOnlyUnder17) {
   EXPECT_STREQ(u16::UNICODE_VERSION, "16.0.0");
@@ -244,6 +294,7 @@ std::vector<DataLine> read_data_file(const std::string& path) {
   std::ifstream in(path);
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
+    if (number == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
     line = trim(line.substr(0, line.find('#')));
     if (line.empty()) continue;
     DataLine data{number, {}};
@@ -522,12 +573,187 @@ void check_every_code_point(const char* version) {
   }
 }
 
+// The security properties of every code point, read from the files
+// independently of the generator, script bits numbered as this test reads
+// PropertyValueAliases.txt.
+struct ExpectedSecurity {
+  std::vector<ScriptSet> scripts;
+  std::vector<std::uint8_t> digit = std::vector<std::uint8_t>(code_points, 0);  // value + 1
+  std::vector<bool> allowed = std::vector<bool>(code_points, false);
+  std::vector<bool> nonspacing = std::vector<bool>(code_points, false);
+  std::vector<bool> ignorable = std::vector<bool>(code_points, false);
+  std::vector<bool> decomposes = std::vector<bool>(code_points, false);
+  std::map<std::uint32_t, Seq> prototype;
+  ScriptSet unknown{};
+};
+
+// The scripts whose bits the security rules use, with the names the data
+// files give them; every other script follows in order of short name.
+const std::vector<std::pair<Script, std::string>>& named_scripts() {
+  static const std::vector<std::pair<Script, std::string>> names = {
+      {Script::Common, "Common"},       {Script::Inherited, "Inherited"},
+      {Script::Latin, "Latin"},         {Script::Greek, "Greek"},
+      {Script::Cyrillic, "Cyrillic"},   {Script::Han, "Han"},
+      {Script::Hiragana, "Hiragana"},   {Script::Katakana, "Katakana"},
+      {Script::Hangul, "Hangul"},       {Script::Bopomofo, "Bopomofo"},
+      {Script::Arabic, "Arabic"},       {Script::Armenian, "Armenian"},
+      {Script::Bengali, "Bengali"},     {Script::Devanagari, "Devanagari"},
+      {Script::Ethiopic, "Ethiopic"},   {Script::Georgian, "Georgian"},
+      {Script::Gujarati, "Gujarati"},   {Script::Gurmukhi, "Gurmukhi"},
+      {Script::Hebrew, "Hebrew"},       {Script::Kannada, "Kannada"},
+      {Script::Khmer, "Khmer"},         {Script::Lao, "Lao"},
+      {Script::Malayalam, "Malayalam"}, {Script::Myanmar, "Myanmar"},
+      {Script::Oriya, "Oriya"},         {Script::Sinhala, "Sinhala"},
+      {Script::Tamil, "Tamil"},         {Script::Telugu, "Telugu"},
+      {Script::Thaana, "Thaana"},       {Script::Thai, "Thai"},
+      {Script::Tibetan, "Tibetan"},     {Script::Han_with_Bopomofo, "Hanb"},
+      {Script::Japanese, "Jpan"},       {Script::Korean, "Kore"},
+  };
+  return names;
+}
+
+bool read_expected_security(const std::string& folder, ExpectedSecurity& e) {
+  const auto aliases = read_data_file(folder + "/PropertyValueAliases.txt");
+  const auto scripts = read_data_file(folder + "/Scripts.txt");
+  const auto extensions = read_data_file(folder + "/ScriptExtensions.txt");
+  const auto unicode_data = read_data_file(folder + "/UnicodeData.txt");
+  const auto core = read_data_file(folder + "/DerivedCoreProperties.txt");
+  const auto status = read_data_file(folder + "/security/IdentifierStatus.txt");
+  const auto confusables = read_data_file(folder + "/security/confusables.txt");
+  if (aliases.empty() || scripts.empty() || extensions.empty() || unicode_data.empty() ||
+      core.empty() || status.empty() || confusables.empty()) {
+    return false;
+  }
+
+  // Every alias of a script (short, long, others) to its bit.
+  std::map<std::string, unsigned> bit_of;
+  std::map<std::string, std::vector<std::string>> aliases_of;  // by short name
+  for (const auto& line : aliases) {
+    if (line.fields[0] != "sc") continue;
+    aliases_of[line.fields[1]].assign(line.fields.begin() + 1, line.fields.end());
+  }
+  std::set<std::string> numbered;
+  for (const auto& named : named_scripts()) {
+    for (const auto& entry : aliases_of) {
+      const auto& names = entry.second;
+      if (std::find(names.begin(), names.end(), named.second) == names.end()) continue;
+      for (const auto& name : names) bit_of[name] = static_cast<unsigned>(named.first);
+      numbered.insert(entry.first);
+    }
+  }
+  unsigned next = static_cast<unsigned>(Script::Korean) + 1;
+  for (const auto& entry : aliases_of) {  // a map: in order of short name
+    if (numbered.count(entry.first) != 0) continue;
+    for (const auto& name : entry.second) bit_of[name] = next;
+    ++next;
+  }
+  const auto bit = [&bit_of](const std::string& name) {
+    const auto found = bit_of.find(name);
+    if (found == bit_of.end()) ADD_FAILURE() << "script " << name << " has no alias";
+    return found == bit_of.end() ? 0u : found->second;
+  };
+
+  e.unknown.add(bit("Unknown"));
+  e.scripts.assign(code_points, e.unknown);
+  for (const auto& line : scripts) {
+    ScriptSet set{};
+    set.add(bit(line.fields[1]));
+    const auto range = range_of(line.fields[0]);
+    for (std::uint32_t c = range.first; c <= range.second; ++c) e.scripts[c] = set;
+  }
+  for (const auto& line : extensions) {
+    ScriptSet set{};
+    std::istringstream names(line.fields[1]);
+    for (std::string name; names >> name;) set.add(bit(name));
+    const auto range = range_of(line.fields[0]);
+    for (std::uint32_t c = range.first; c <= range.second; ++c) e.scripts[c] = set;
+  }
+
+  std::uint32_t range_first = 0;
+  for (const auto& line : unicode_data) {
+    const auto& f = line.fields;
+    const std::uint32_t cp = range_of(f[0]).first;
+    if (f[1].find(", First>") != std::string::npos) {
+      range_first = cp;
+      continue;
+    }
+    const std::uint32_t from = f[1].find(", Last>") != std::string::npos ? range_first : cp;
+    for (std::uint32_t c = from; c <= cp; ++c) {
+      e.nonspacing[c] = f[2] == "Mn" || f[2] == "Me";
+      if (f[2] == "Nd") e.digit[c] = static_cast<std::uint8_t>(std::stoi(f[6]) + 1);
+    }
+    if (!f[5].empty() && f[5][0] != '<') e.decomposes[cp] = true;
+  }
+  for (std::uint32_t c = 0xAC00; c <= 0xD7A3; ++c) e.decomposes[c] = true;
+
+  for (const auto& line : core) {
+    if (line.fields[1] != "Default_Ignorable_Code_Point") continue;
+    const auto range = range_of(line.fields[0]);
+    for (std::uint32_t c = range.first; c <= range.second; ++c) e.ignorable[c] = true;
+  }
+  for (const auto& line : status) {
+    if (line.fields[1] != "Allowed") continue;
+    const auto range = range_of(line.fields[0]);
+    for (std::uint32_t c = range.first; c <= range.second; ++c) e.allowed[c] = true;
+  }
+  for (const auto& line : confusables) {
+    e.prototype[range_of(line.fields[0]).first] = code_points_of(line.fields[1]);
+  }
+  return true;
+}
+
+bool same_set(const ScriptSet& a, const ScriptSet& b) {
+  return std::equal(std::begin(a.words), std::end(a.words), std::begin(b.words));
+}
+
+template <class T>
+void check_security_every_code_point(const char* version) {
+  const std::string folder = std::string(RAVELIN_UNICODE_DATA) + "/" + version;
+  if (!std::ifstream(folder + "/security/confusables.txt")) {
+    GTEST_SKIP() << "Unicode security data files not found in " << folder;
+  }
+  ExpectedSecurity e;
+  ASSERT_TRUE(read_expected_security(folder, e))
+      << "a data file in " << folder << " is missing or empty";
+
+  Mismatches scripts("script_extensions"), allowed("identifier_allowed"),
+      nonspacing("is_nonspacing_mark"), ignorable("is_default_ignorable"),
+      zero("decimal_digit_zero"), decomposes("decomposes"), prototype("confusable_prototype");
+  const auto check = [&](std::uint32_t cp) {
+    const bool inside = cp < code_points;
+    if (!same_set(T::script_extensions(cp), inside ? e.scripts[cp] : e.unknown)) {
+      scripts.add(hex(cp));
+    }
+    if (T::identifier_allowed(cp) != (inside && e.allowed[cp])) allowed.add(hex(cp));
+    if (T::is_nonspacing_mark(cp) != (inside && e.nonspacing[cp])) nonspacing.add(hex(cp));
+    if (T::is_default_ignorable(cp) != (inside && e.ignorable[cp])) ignorable.add(hex(cp));
+    const std::uint32_t want_zero = inside && e.digit[cp] != 0 ? cp - (e.digit[cp] - 1u) : 0;
+    if (T::decimal_digit_zero(cp) != want_zero) zero.add(hex(cp));
+    const bool got_decomposes = (T::security(cp).flags & SecurityFlag::decomposes) != 0;
+    if (got_decomposes != (inside && e.decomposes[cp])) decomposes.add(hex(cp));
+
+    std::uint32_t length = 12345;
+    const std::uint32_t* first = T::confusable_prototype(cp, length);
+    const auto want = e.prototype.find(cp);
+    const bool right = want == e.prototype.end()
+                           ? first == nullptr && length == 0
+                           : first != nullptr && Seq(first, first + length) == want->second;
+    if (!right) prototype.add(hex(cp));
+  };
+  for (std::uint32_t cp = 0; cp < code_points; ++cp) check(cp);
+  for (std::uint32_t cp : {0x110000u, 0x1FFFFFu, 0x80000000u, 0xFFFFFFFFu}) check(cp);
+}
+
 template <class T>
 class TablesAgainstData : public ::testing::Test {};
 TYPED_TEST_SUITE(TablesAgainstData, EveryVersion, VersionName);
 
 TYPED_TEST(TablesAgainstData, EveryCodePoint) {
   check_every_code_point<TypeParam>(TypeParam::version());
+}
+
+TYPED_TEST(TablesAgainstData, SecurityEveryCodePoint) {
+  check_security_every_code_point<TypeParam>(TypeParam::version());
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 """Regenerates every generated file (each version's unit and header, the
 version list, and the object list of src/Makevars) into a temporary folder and
 compares them byte for byte with the committed ones, so that the committed
-files always follow from the generator and the data files.
+files always follow from the generator and the data files. Also holds the
+tables of all versions together under SIZE_LIMIT bytes, the sum of the
+banner totals of the committed units.
 
 Usage: check_generated.py DATA_DIR
 Exits 0 when they match, 1 when they differ, and 77 (reported as skipped by
@@ -11,6 +13,7 @@ CTest) when the data folder is absent.
 
 import filecmp
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -24,9 +27,31 @@ SKIP = 77
 # What the generator writes; anything else in the folder (objects of an
 # in-place R build) is not compared.
 GENERATED_SUFFIXES = (".cpp", ".hpp")
+# Every version's tables ship in the package, so each added version or table
+# spends from one budget.
+SIZE_LIMIT = 1_200_000
+BANNER_TOTAL = re.compile(r"^//   total\s+([\d,]+)$", re.MULTILINE)
+
+
+def tables_total():
+    """The sum of the banner totals of the committed units, and the units."""
+    units = sorted(n for n in os.listdir(COMMITTED) if re.fullmatch(r"unicode_[\d_]+\.cpp", n))
+    total = 0
+    for name in units:
+        with open(os.path.join(COMMITTED, name), encoding="utf-8") as f:
+            found = BANNER_TOTAL.search(f.read())
+        if found is None:
+            raise SystemExit(f"{name}: no table total in its banner")
+        total += int(found.group(1).replace(",", ""))
+    return total, units
 
 
 def main():
+    total, units = tables_total()
+    print(f"tables of {len(units)} units: {total:,} bytes (limit {SIZE_LIMIT:,})")
+    if total >= SIZE_LIMIT:
+        print(f"the generated tables take {total:,} bytes, over the limit of {SIZE_LIMIT:,}")
+        return 1
     data = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "..", "shared", "unicode")
     if not os.path.isdir(data):
         print(f"skipped: Unicode data folder {data} is absent")

@@ -3,8 +3,9 @@
 
 Reads the published data files of each built-in Unicode version and writes
 src/unicode/generated/unicode_<major>_<minor>_<update>.cpp, holding the packed
-tables, the eight lookups of src/unicode/tables.hpp and UNICODE_VERSION, and
-beside it a .hpp declaring the tables and defining the lookups inline.
+tables, the eleven lookups of src/unicode/tables.hpp (eight for IDNA and NFC,
+three for the security rules) and UNICODE_VERSION, and beside it a .hpp
+declaring the tables and defining the lookups inline.
 README.md beside this script explains the packing and how to run it.
 """
 
@@ -44,6 +45,10 @@ COMPOSITION_PAIR_BYTES = 8
 IDNA_RECORD_BYTES = 6
 MARK_RANGE_BYTES = 8
 JOINING_RANGE_BYTES = 12
+SECURITY_RECORD_BYTES = 4
+SCRIPT_SET_BYTES = 32
+PROTOTYPE_RECORD_BYTES = 4
+SCRIPT_SET_WORDS = 4
 
 U16_MAX = 0xFFFF
 U8_MAX = 0xFF
@@ -57,6 +62,24 @@ IDNA_FLAG = {"nfc_check": 1, "right_to_left": 2, "combining_mark": 4, "joiner": 
 IDNA_WRITES_ITSELF = ("valid", "deviation", "disallowed_STD3_valid")
 IDNA_WRITES_MAPPING = ("mapped", "disallowed_STD3_mapped")
 
+# The bits of a security record's flags (SecurityFlag in tables.hpp).
+SECURITY_FLAG = {"allowed": 1, "nonspacing_mark": 2, "default_ignorable": 4, "decomposes": 8}
+
+# The numbering of script bits (enum class Script in tables.hpp), by long
+# name: the scripts that the security rules name come first, so that their
+# bits are the same in every version; the pseudo-scripts that a set is
+# augmented with follow (no code point carries them). Every other script of
+# the version's PropertyValueAliases.txt comes after these, in order of short
+# name.
+SCRIPT_ORDER = (
+    "Common", "Inherited", "Latin", "Greek", "Cyrillic", "Han", "Hiragana", "Katakana",
+    "Hangul", "Bopomofo", "Arabic", "Armenian", "Bengali", "Devanagari", "Ethiopic",
+    "Georgian", "Gujarati", "Gurmukhi", "Hebrew", "Kannada", "Khmer", "Lao", "Malayalam",
+    "Myanmar", "Oriya", "Sinhala", "Tamil", "Telugu", "Thaana", "Thai", "Tibetan",
+)
+PSEUDO_SCRIPTS = (("Hanb", "Han_with_Bopomofo"), ("Jpan", "Japanese"), ("Kore", "Korean"))
+MAX_SCRIPTS = 64 * SCRIPT_SET_WORDS
+
 
 class GeneratorError(Exception):
     pass
@@ -67,7 +90,7 @@ class GeneratorError(Exception):
 
 def data_lines(path):
     """Yields (line number, fields) of every data line, comments removed."""
-    with open(path, encoding="utf-8") as f:
+    with open(path, encoding="utf-8-sig") as f:
         for number, line in enumerate(f, 1):
             line = line.split("#", 1)[0].strip()
             if line:
@@ -79,12 +102,23 @@ def code_point_range(text):
     return range(int(first, 16), int(last or first, 16) + 1)
 
 
-def check_version(path, version):
-    """Refuses a file whose header names another version than its folder."""
-    with open(path, encoding="utf-8") as f:
-        head = "".join(f.readline() for _ in range(12))
-    named = re.search(r"-(\d+\.\d+\.\d+)\.txt|Version: (\d+\.\d+\.\d+)", head)
+def check_version(path, version, required=True):
+    """Refuses a file whose header names another version than its folder.
+
+    The header is the comment block before the first data line: the security
+    files name their version several lines down. A file that need not name
+    one (required false) and names none is taken as it is.
+    """
+    head = []
+    with open(path, encoding="utf-8-sig") as f:
+        for line in f:
+            if line.strip() and not line.lstrip().startswith("#"):
+                break
+            head.append(line)
+    named = re.search(r"-(\d+\.\d+\.\d+)\.txt|Version: (\d+\.\d+\.\d+)", "".join(head))
     if named is None:
+        if not required:
+            return
         raise GeneratorError(f"{path}: no version in the file header")
     found = named.group(1) or named.group(2)
     if found != version:
@@ -98,13 +132,18 @@ class UnicodeData:
         path = lambda name: os.path.join(folder, name)
         for name in ("DerivedNormalizationProps.txt", "PropList.txt",
                      "DerivedCoreProperties.txt", "extracted/DerivedJoiningType.txt",
-                     "IdnaMappingTable.txt"):
+                     "IdnaMappingTable.txt", "Scripts.txt", "ScriptExtensions.txt",
+                     "PropertyValueAliases.txt"):
             check_version(path(name), version)
+        for name in ("security/IdentifierStatus.txt", "security/confusables.txt"):
+            check_version(path(name), version, required=False)
 
         self.combining_class = [0] * CODE_POINTS
         self.is_mark = [False] * CODE_POINTS
         self.bidi = [None] * CODE_POINTS
         self.decomposition = {}  # canonical mappings, one level
+        self.nonspacing = [False] * CODE_POINTS
+        self.digit = [0] * CODE_POINTS  # decimal digit value + 1, 0 for none
         self._read_unicode_data(path("UnicodeData.txt"))
 
         self.quick_check = [QUICK_CHECK["Y"]] * CODE_POINTS
@@ -120,9 +159,11 @@ class UnicodeData:
         for _, fields in data_lines(path("PropList.txt")):
             if fields[1] == "Noncharacter_Code_Point":
                 bidi_default_bn.update(code_point_range(fields[0]))
+        self.default_ignorable = set()
         for _, fields in data_lines(path("DerivedCoreProperties.txt")):
             if fields[1] == "Default_Ignorable_Code_Point":
-                bidi_default_bn.update(code_point_range(fields[0]))
+                self.default_ignorable.update(code_point_range(fields[0]))
+        bidi_default_bn.update(self.default_ignorable)
         bn, l = BIDI_CLASS.index("BN"), BIDI_CLASS.index("L")
         for cp in range(CODE_POINTS):
             if self.bidi[cp] is None:
@@ -145,6 +186,75 @@ class UnicodeData:
                 mapping = tuple(int(cp, 16) for cp in fields[2].split())
             for cp in code_point_range(fields[0]):
                 self.idna[cp] = (status, mapping, self._idna_flags(fields[1], cp, mapping))
+
+        self._read_scripts(path)
+        self.allowed = set()
+        for number, fields in data_lines(path("security/IdentifierStatus.txt")):
+            if fields[1] == "Allowed":
+                self.allowed.update(code_point_range(fields[0]))
+            elif fields[1] != "Restricted":
+                raise GeneratorError(f"IdentifierStatus.txt:{number}: unknown status {fields[1]}")
+        self.prototype = {}
+        for number, fields in data_lines(path("security/confusables.txt")):
+            source = fields[0].split()
+            if len(source) != 1 or len(fields) < 3:
+                raise GeneratorError(f"confusables.txt:{number}: not one source code point")
+            cp = int(source[0], 16)
+            if cp in self.prototype:
+                raise GeneratorError(f"confusables.txt:{number}: {u(cp)} listed twice")
+            self.prototype[cp] = tuple(int(c, 16) for c in fields[1].split())
+
+    def _read_scripts(self, path):
+        """Numbers the scripts (SCRIPT_ORDER) and gives every code point its
+        Script_Extensions set as a tuple of script numbers."""
+        short_of, long_of = {}, {}
+        for _, fields in data_lines(path("PropertyValueAliases.txt")):
+            if fields[0] == "sc":
+                for alias in fields[1:]:
+                    short_of[alias] = fields[1]
+                long_of[fields[1]] = fields[2]
+        fixed = list(SCRIPT_ORDER)
+        missing = [name for name in fixed if name not in short_of]
+        if missing:
+            raise GeneratorError(f"PropertyValueAliases.txt names no script {', '.join(missing)}")
+        fixed_short = [short_of[name] for name in fixed] + [short for short, _ in PSEUDO_SCRIPTS]
+        rest = sorted(short for short in long_of if short not in fixed_short)
+        self.script_short_names = fixed_short + rest
+        if len(self.script_short_names) > MAX_SCRIPTS:
+            raise GeneratorError(f"{len(self.script_short_names)} scripts exceed the "
+                                 f"{MAX_SCRIPTS} bits of a script set")
+        number_of = {short: n for n, short in enumerate(self.script_short_names)}
+
+        def number(name, where):
+            short = short_of.get(name)
+            if short is None:
+                raise GeneratorError(f"{where}: script {name} is not in PropertyValueAliases.txt")
+            return number_of[short]
+
+        unknown = number("Unknown", "PropertyValueAliases.txt")
+        self.script_extensions = [(unknown,)] * CODE_POINTS
+        for line, fields in data_lines(path("Scripts.txt")):
+            script = (number(fields[1], f"Scripts.txt:{line}"),)
+            for cp in code_point_range(fields[0]):
+                self.script_extensions[cp] = script
+        for line, fields in data_lines(path("ScriptExtensions.txt")):
+            scripts = tuple(sorted({number(name, f"ScriptExtensions.txt:{line}")
+                                    for name in fields[1].split()}))
+            for cp in code_point_range(fields[0]):
+                self.script_extensions[cp] = scripts
+
+    def security(self, cp):
+        """The (script set, flags, digit) triple of a security record."""
+        flags = 0
+        if cp in self.allowed:
+            flags |= SECURITY_FLAG["allowed"]
+        if self.nonspacing[cp]:
+            flags |= SECURITY_FLAG["nonspacing_mark"]
+        if cp in self.default_ignorable:
+            flags |= SECURITY_FLAG["default_ignorable"]
+        if cp in self.decomposition or HANGUL_FIRST <= cp <= HANGUL_LAST:
+            flags |= SECURITY_FLAG["decomposes"]
+        return self.script_extensions[cp], flags, self.digit[cp]
 
     def _idna_flags(self, status, cp, mapping):
         if status in IDNA_WRITES_ITSELF:
@@ -182,11 +292,19 @@ class UnicodeData:
                 range_start = None
             ccc = int(fields[3])
             mark = fields[2] in ("Mn", "Mc", "Me")
+            nonspacing = fields[2] in ("Mn", "Me")
             bidi = BIDI_CLASS.index(fields[4])
+            digit = 0
+            if fields[2] == "Nd":
+                if not fields[6].isdigit():
+                    raise GeneratorError(f"UnicodeData.txt:{number}: Nd without a digit value")
+                digit = int(fields[6]) + 1
             for c in code_points:
                 self.combining_class[c] = ccc
                 self.is_mark[c] = mark
+                self.nonspacing[c] = nonspacing
                 self.bidi[c] = bidi
+                self.digit[c] = digit
             if fields[5] and not fields[5].startswith("<"):
                 self.decomposition[cp] = tuple(int(c, 16) for c in fields[5].split())
 
@@ -274,6 +392,8 @@ class Tables:
         self._pack_decompositions(data)
         self._pack_compositions(data)
         self._pack_idna(data)
+        self._pack_security(data)
+        self._pack_prototypes(data)
 
     def _pack_decompositions(self, data):
         numbers = [0] * CODE_POINTS
@@ -323,6 +443,40 @@ class Tables:
         check_records("idna", [(offset, length) for offset, _, length, _ in self.idna_records])
         default = index_of[(IDNA_STATUS.index("disallowed"), (), 0)]
         self.idna = TwoStage(indexes, default, 2, U16_MAX)
+
+    def _pack_security(self, data):
+        self.script_short_names = data.script_short_names
+        set_of, record_of, indexes = {}, {}, []
+        for cp in range(CODE_POINTS):
+            scripts, flags, digit = data.security(cp)
+            set_index = set_of.setdefault(scripts, len(set_of))
+            entry = (set_index, flags, digit)
+            indexes.append(record_of.setdefault(entry, len(record_of)))
+        if len(set_of) > U16_MAX + 1 or len(record_of) > U16_MAX + 1:
+            raise GeneratorError(f"security: {len(set_of)} script sets or {len(record_of)} "
+                                 "records exceed 16-bit indexes")
+        self.script_sets = []
+        for scripts in set_of:  # first-occurrence order
+            words = [0] * SCRIPT_SET_WORDS
+            for script in scripts:
+                words[script >> 6] |= 1 << (script & 63)
+            self.script_sets.append(words)
+        self.security_records = list(record_of)
+        # The record of the last code point (unassigned, private use or a
+        # noncharacter) is what every value above the table gets.
+        self.security_default = indexes[-1]
+        self.security = TwoStage(indexes, self.security_default, 2, U16_MAX)
+
+    def _pack_prototypes(self, data):
+        numbers = [0] * CODE_POINTS
+        self.prototype_records, self.prototype_payload = [], []
+        for cp in sorted(data.prototype):
+            prototype = data.prototype[cp]
+            self.prototype_records.append((len(self.prototype_payload), len(prototype)))
+            self.prototype_payload.extend(prototype)
+            numbers[cp] = len(self.prototype_records)
+        check_records("confusable_prototype", self.prototype_records)
+        self.prototype = TwoStage(numbers, 0, 2, U16_MAX)
 
 
 # --------------------------------------------------------------------------
@@ -410,7 +564,18 @@ def table_arrays(t, render_array):
            two_stage_arrays("bidi", t.bidi, render_array),
            render_array("JoiningRange", "joining_ranges", t.joining,
                         (f"{{{hexa(s)}, {hexa(e)}, JoiningType::{joining_names[v]}}}"
-                         for s, e, v in t.joining))]
+                         for s, e, v in t.joining)),
+           two_stage_arrays("security", t.security, render_array),
+           render_array("SecurityRecord", "security_records", t.security_records,
+                        (f"{{{n}, {f}, {d}}}" for n, f, d in t.security_records)),
+           render_array("ScriptSet", "script_sets", t.script_sets,
+                        ("{{" + ", ".join(f"0x{w:016X}ull" for w in words) + "}}"
+                         for words in t.script_sets)),
+           two_stage_arrays("prototype", t.prototype, render_array),
+           render_array("PrototypeRecord", "prototype_records", t.prototype_records,
+                        (f"{{{o}, {n}}}" for o, n in t.prototype_records)),
+           render_array("std::uint32_t", "prototype_payload", t.prototype_payload,
+                        (hexa(cp) for cp in t.prototype_payload))]
     return out
 
 
@@ -439,6 +604,16 @@ def banner(what, version, t):
         ("bidi_class", t.bidi.size, two_stage_summary(t.bidi)),
         ("joining_type", len(t.joining) * JOINING_RANGE_BYTES,
          f"{len(t.joining)} ranges, {u(t.joining[0][0])}..{u(t.joining[-1][1])}"),
+        ("security",
+         t.security.size + len(t.security_records) * SECURITY_RECORD_BYTES,
+         f"{two_stage_summary(t.security)}\n{len(t.security_records)} records"),
+        ("script_set", len(t.script_sets) * SCRIPT_SET_BYTES,
+         f"{len(t.script_sets)} sets of {len(t.script_short_names)} scripts"),
+        ("confusable_prototype",
+         t.prototype.size + len(t.prototype_records) * PROTOTYPE_RECORD_BYTES
+         + len(t.prototype_payload) * 4,
+         f"{two_stage_summary(t.prototype)}\n{len(t.prototype_records)} records, "
+         f"{len(t.prototype_payload)} code points"),
     ]
     total = sum(size for _, size, _ in sizes)
     indent = "\n//       "
@@ -447,15 +622,17 @@ def banner(what, version, t):
     text = f"""\
 // Generated by tools/unicode_tables/generate.py from the Unicode {version} data
 // files UnicodeData.txt, DerivedNormalizationProps.txt, PropList.txt,
-// DerivedCoreProperties.txt, extracted/DerivedJoiningType.txt and
-// IdnaMappingTable.txt. DO NOT EDIT: regenerate as tools/unicode_tables/README.md
-// says.
+// DerivedCoreProperties.txt, extracted/DerivedJoiningType.txt,
+// IdnaMappingTable.txt, Scripts.txt, ScriptExtensions.txt,
+// PropertyValueAliases.txt, security/IdentifierStatus.txt and
+// security/confusables.txt. DO NOT EDIT: regenerate as
+// tools/unicode_tables/README.md says.
 //
 {what}
 //
-// The data is derived from the Unicode Character Database and the IDNA mapping
-// table of UTS #46, (c) Unicode, Inc., used under the Unicode License
-// (https://www.unicode.org/terms_of_use.html).
+// The data is derived from the Unicode Character Database, the IDNA mapping
+// table of UTS #46 and the security data of UTS #39, (c) Unicode, Inc., used
+// under the Unicode License (https://www.unicode.org/terms_of_use.html).
 //
 // Tables, in bytes of read-only data:
 {rows}
@@ -467,6 +644,7 @@ def banner(what, version, t):
 def render_header(version, namespace, name, t):
     dec, com, idna = t.decomposition, t.composition, t.idna
     ccc, qc, bidi = t.combining_class, t.quick_check, t.bidi
+    sec, proto = t.security, t.prototype
     what = (f"// The inline lookups of ravelin::{namespace}, over the tables that {name}.cpp\n"
             f"// defines. Part of unicode/tables.hpp, which includes it: include that instead.")
     text, _ = banner(what, version, t)
@@ -488,6 +666,7 @@ using table_layout::DecompositionRecord;
 using table_layout::IdnaRecord;
 using table_layout::JoiningRange;
 using table_layout::MarkRange;
+using table_layout::PrototypeRecord;
 
 """)
     out.extend(table_arrays(t, array_declaration))
@@ -582,6 +761,30 @@ inline JoiningType joining_type(std::uint32_t cp) noexcept {{
   return range != nullptr ? range->type : JoiningType::Non_Joining;
 }}
 
+inline SecurityRecord security(std::uint32_t cp) noexcept {{
+  using namespace table_data;
+  if ({outside("cp", sec.lo, sec.hi)}) return security_records[{t.security_default}];
+  return security_records[table_layout::two_stage<{sec.shift}>(security_stage1, security_stage2, cp)];
+}}
+
+// index is a record's script_set: in range by construction.
+inline const ScriptSet& script_set(std::uint16_t index) noexcept {{
+  return table_data::script_sets[index];
+}}
+
+inline const std::uint32_t* confusable_prototype(std::uint32_t cp,
+                                                 std::uint32_t& length) noexcept {{
+  using namespace table_data;
+  length = 0;
+  if ({outside("cp", proto.lo, proto.hi)}) return nullptr;
+  const std::uint16_t number =
+      table_layout::two_stage<{proto.shift}>(prototype_stage1, prototype_stage2, cp);
+  if (number == 0) return nullptr;
+  const PrototypeRecord& record = prototype_records[number - 1];
+  length = record.length;
+  return &prototype_payload[record.offset];
+}}
+
 }}  // namespace inline_lookups
 }}  // namespace {namespace}
 }}  // namespace ravelin
@@ -642,6 +845,18 @@ BidiClass bidi_class(std::uint32_t cp) noexcept {{
 
 JoiningType joining_type(std::uint32_t cp) noexcept {{
   return inline_lookups::joining_type(cp);
+}}
+
+SecurityRecord security(std::uint32_t cp) noexcept {{
+  return inline_lookups::security(cp);
+}}
+
+const ScriptSet& script_set(std::uint16_t index) noexcept {{
+  return inline_lookups::script_set(index);
+}}
+
+const std::uint32_t* confusable_prototype(std::uint32_t cp, std::uint32_t& length) noexcept {{
+  return inline_lookups::confusable_prototype(cp, length);
 }}
 
 }}  // namespace {namespace}

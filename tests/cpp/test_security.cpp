@@ -1,0 +1,550 @@
+// Skeletons and the safe display form, held to hand-picked hosts from real
+// scripts and, on generated hosts, to a reference that reads the rules as
+// they are stated: NFD by repeated swaps, coverage by trying every script.
+#include <gtest/gtest.h>
+
+#include <bitset>
+#include <cstdint>
+#include <initializer_list>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/utf8.hpp"
+#include "host/normalize.hpp"
+#include "host/security.hpp"
+#include "unicode/tables.hpp"
+#include "unicode/versions.hpp"
+
+using namespace ravelin;
+
+namespace {
+
+constexpr UnicodeVersion every_version[] = {UnicodeVersion::v16_0_0, UnicodeVersion::v17_0_0};
+
+NormalizeOptions plain_options(UnicodeVersion version) {
+  return NormalizeOptions{false, false, false, version};
+}
+
+std::vector<std::string> split_labels(const std::string& host) {
+  std::vector<std::string> labels(1);
+  for (const char c : host) {
+    if (c == '.') {
+      labels.emplace_back();
+    } else {
+      labels.back().push_back(c);
+    }
+  }
+  return labels;
+}
+
+std::string join_labels(const std::vector<std::string>& labels) {
+  std::string out;
+  for (std::size_t i = 0; i < labels.size(); ++i) out += (i == 0 ? "" : ".") + labels[i];
+  return out;
+}
+
+struct Shown {
+  bool ok;
+  std::string text;
+  DisplayRule rule;
+};
+
+// Through the buffer call with buffers left dirty, as a loop over hosts leaves them.
+Shown display_of(const std::string& host, const NormalizeOptions& options) {
+  static std::string unicode = "stale unicode";
+  static std::string display = "stale display";
+  DisplayRule rule = DisplayRule::nonspacing_marks;
+  const HostOutcome outcome =
+      host_to_display_into(host.data(), host.size(), options, unicode, display, rule);
+  if (!outcome.ok) return Shown{false, "", rule};
+  return Shown{true, outcome.unicode_is_text ? host : display, rule};
+}
+
+std::string host_skeleton_of(const std::string& host, const NormalizeOptions& options,
+                             bool* ok = nullptr) {
+  static std::string unicode = "stale unicode";
+  static std::string skeleton = "stale skeleton";
+  const HostOutcome outcome =
+      host_skeleton_into(host.data(), host.size(), options, unicode, skeleton);
+  if (ok != nullptr) *ok = outcome.ok;
+  if (!outcome.ok) return "<rejected>";
+  return outcome.unicode_is_text ? host : skeleton;
+}
+
+std::string text_skeleton_of(const std::string& text, UnicodeVersion version) {
+  std::string out = "stale";
+  EXPECT_TRUE(text_skeleton(text.data(), text.size(), version, out)) << text;
+  return out;
+}
+
+// ---------------------------------------------------------------- reference
+
+template <class Tables>
+struct Reference {
+  using Points = std::vector<std::uint32_t>;
+  using Scripts = std::bitset<256>;
+
+  static void decompose(std::uint32_t cp, Points& out) {
+    if (cp >= 0xAC00 && cp < 0xAC00 + 11172) {
+      const std::uint32_t s = cp - 0xAC00;
+      out.push_back(0x1100 + s / 588);
+      out.push_back(0x1161 + s % 588 / 28);
+      if (s % 28 != 0) out.push_back(0x11A7 + s % 28);
+      return;
+    }
+    std::uint32_t length = 0;
+    const std::uint32_t* decomposition = Tables::canonical_decomposition(cp, length);
+    if (decomposition == nullptr) {
+      out.push_back(cp);
+      return;
+    }
+    for (std::uint32_t k = 0; k < length; ++k) decompose(decomposition[k], out);
+  }
+
+  static Points nfd(const Points& in) {
+    Points out;
+    for (const std::uint32_t cp : in) decompose(cp, out);
+    for (bool swapped = true; swapped;) {
+      swapped = false;
+      for (std::size_t i = 1; i < out.size(); ++i) {
+        const auto before = Tables::combining_class(out[i - 1]);
+        const auto after = Tables::combining_class(out[i]);
+        if (after != 0 && before > after) {
+          std::swap(out[i - 1], out[i]);
+          swapped = true;
+        }
+      }
+    }
+    return out;
+  }
+
+  static Points skeleton(const Points& in) {
+    Points replaced;
+    for (const std::uint32_t cp : nfd(in)) {
+      if (Tables::is_default_ignorable(cp)) continue;
+      std::uint32_t length = 0;
+      const std::uint32_t* prototype = Tables::confusable_prototype(cp, length);
+      if (prototype == nullptr) {
+        replaced.push_back(cp);
+      } else {
+        replaced.insert(replaced.end(), prototype, prototype + length);
+      }
+    }
+    return nfd(replaced);
+  }
+
+  static Scripts bits(std::initializer_list<Script> scripts) {
+    Scripts out;
+    for (const Script s : scripts) out.set(static_cast<unsigned>(s));
+    return out;
+  }
+
+  // The augmented Script_Extensions of cp; every is set for Common and Inherited.
+  static Scripts augmented(std::uint32_t cp, bool& every) {
+    const ScriptSet& set = Tables::script_extensions(cp);
+    Scripts out;
+    for (unsigned k = 0; k < 256; ++k) {
+      if (set.has(k)) out.set(k);
+    }
+    auto has = [&out](Script s) { return out.test(static_cast<unsigned>(s)); };
+    every = has(Script::Common) || has(Script::Inherited);
+    if (has(Script::Han)) out |= bits({Script::Han_with_Bopomofo, Script::Japanese, Script::Korean});
+    if (has(Script::Hiragana) || has(Script::Katakana)) out |= bits({Script::Japanese});
+    if (has(Script::Hangul)) out |= bits({Script::Korean});
+    if (has(Script::Bopomofo)) out |= bits({Script::Han_with_Bopomofo});
+    return out;
+  }
+
+  static bool covered(const std::vector<Scripts>& sets, const Scripts& cover) {
+    for (const Scripts& s : sets) {
+      if ((s & cover).none()) return false;
+    }
+    return true;
+  }
+
+  static DisplayRule label_rule(const Points& label, bool last_label_ascii) {
+    bool ascii = true;
+    for (const std::uint32_t cp : label) ascii = ascii && cp < 0x80;
+    if (ascii) return DisplayRule::none;
+    for (const std::uint32_t cp : label) {
+      if (cp >= 0x80 && !Tables::identifier_allowed(cp)) return DisplayRule::identifier_status;
+    }
+
+    std::vector<Scripts> sets;
+    Scripts resolved;
+    resolved.set();
+    for (const std::uint32_t cp : label) {
+      bool every = false;
+      const Scripts set = augmented(cp, every);
+      if (every) continue;
+      sets.push_back(set);
+      resolved &= set;
+    }
+    const bool single = resolved.any();
+    bool allowed = single || covered(sets, bits({Script::Latin, Script::Han, Script::Hiragana,
+                                                  Script::Katakana})) ||
+                   covered(sets, bits({Script::Latin, Script::Han, Script::Bopomofo})) ||
+                   covered(sets, bits({Script::Latin, Script::Han, Script::Hangul}));
+    for (unsigned x = 0; x < recommended_script_count && !allowed; ++x) {
+      const auto script = static_cast<Script>(x);
+      if (script == Script::Common || script == Script::Inherited || script == Script::Latin ||
+          script == Script::Cyrillic || script == Script::Greek) {
+        continue;
+      }
+      allowed = covered(sets, bits({Script::Latin, script}));
+    }
+    if (!allowed) return DisplayRule::restriction_level;
+
+    std::set<std::uint32_t> zeros;
+    for (const std::uint32_t cp : label) {
+      if (Tables::decimal_digit_zero(cp) != 0) zeros.insert(Tables::decimal_digit_zero(cp));
+    }
+    if (zeros.size() > 1) return DisplayRule::mixed_numbers;
+
+    std::size_t run = 0;
+    std::uint32_t previous = 0;
+    for (const std::uint32_t cp : nfd(label)) {
+      if (!Tables::is_nonspacing_mark(cp)) {
+        run = 0;
+        continue;
+      }
+      if ((run != 0 && cp == previous) || ++run > 4) return DisplayRule::nonspacing_marks;
+      previous = cp;
+    }
+
+    if (last_label_ascii && single && !resolved.all() &&
+        !resolved.test(static_cast<unsigned>(Script::Latin))) {
+      bool ascii_word = true;
+      for (const std::uint32_t cp : skeleton(label)) {
+        ascii_word = ascii_word && ((cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z') ||
+                                    (cp >= '0' && cp <= '9') || cp == '-');
+      }
+      if (ascii_word) return DisplayRule::whole_script_confusable;
+    }
+    return DisplayRule::none;
+  }
+
+  // The display form from the Unicode and ASCII forms of one host.
+  static std::string display(const std::string& unicode, const std::string& ascii,
+                             DisplayRule& first) {
+    std::vector<std::string> labels = split_labels(unicode);
+    const std::vector<std::string> ascii_labels = split_labels(ascii);
+    std::size_t last = labels.size();
+    while (last > 0 && labels[last - 1].empty()) --last;
+    const bool last_ascii = last == 0 || !has_non_ascii(labels[last - 1]);
+    first = DisplayRule::none;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+      const DisplayRule rule = label_rule(utf8_to_codepoints(labels[i]), last_ascii);
+      if (rule == DisplayRule::none) continue;
+      if (first == DisplayRule::none) first = rule;
+      labels[i] = ascii_labels[i];
+    }
+    return join_labels(labels);
+  }
+};
+
+// ---------------------------------------------------------------- skeletons
+
+TEST(SecuritySkeleton, LookalikesShareASkeleton) {
+  struct Pair {
+    std::string first;
+    std::string second;
+    bool confusable;
+  };
+  const std::vector<Pair> pairs = {
+      {"\u0440\u0430\u0443\u0440\u0430l.com", "paypal.com", true},  // Cyrillic р, а, у
+      {"paypa1.com", "paypal.com", true},
+      {"examp1e.com", "example.com", true},
+      {"\u0430\u0440\u0440\u04CF\u0435.com", "apple.com", true},
+      {"\u0441\u043E\u0441\u043E.com", "coco.com", true},       // Cyrillic
+      {"\u03BD\u03BF\u03B9.com", "voi.com", true},              // Greek
+      {"\u03BF.gr", "\u043E.gr", true},                          // Greek and Cyrillic o
+      {"rn.com", "m.com", true},
+      {"paypal.com", "paypa.com", false},
+      {"b\u00FCcher.de", "bucher.de", false},
+  };
+  for (const UnicodeVersion version : every_version) {
+    const NormalizeOptions options = plain_options(version);
+    for (const Pair& p : pairs) {
+      const std::string first = host_skeleton_of(p.first, options);
+      const std::string second = host_skeleton_of(p.second, options);
+      EXPECT_EQ(first == second, p.confusable)
+          << p.first << " -> " << first << ", " << p.second << " -> " << second;
+      EXPECT_EQ(first, text_skeleton_of(host_to_unicode_one(p.first.data(), p.first.size(),
+                                                             options).value,
+                                        version));
+    }
+  }
+}
+
+TEST(SecuritySkeleton, TextSkeletons) {
+  struct Case {
+    std::string text;
+    std::string skeleton;
+  };
+  const std::vector<Case> cases = {
+      {"paypal", "paypal"},
+      {"example.com", "exarnple.corn"},
+      {"ab\u00ADc", "abc"},          // soft hyphen: default ignorable, removed
+      {"a\u034F\u200Db", "ab"},      // grapheme joiner, zero width joiner
+      {"\u00E9", "e\u0301"},         // NFD first
+      {"e\u0301", "e\u0301"},
+      {"\u0440\u0430\u0443", "pay"},
+      {"0O", "OO"},
+      {"", ""},
+  };
+  for (const UnicodeVersion version : every_version) {
+    for (const Case& c : cases) EXPECT_EQ(text_skeleton_of(c.text, version), c.skeleton) << c.text;
+    // Replacement can bring marks together that the second NFD must order:
+    // é and e + U+0301 agree whatever follows.
+    EXPECT_EQ(text_skeleton_of("\u00E9\u0323", version),
+              text_skeleton_of("e\u0323\u0301", version));
+    std::string out;
+    EXPECT_FALSE(text_skeleton("a\xC3(", 3, version, out));
+  }
+  std::string out;
+  EXPECT_FALSE(text_skeleton("a", 1, static_cast<UnicodeVersion>(2), out));
+}
+
+TEST(SecuritySkeleton, RejectsAsToUnicodeDoes) {
+  for (const UnicodeVersion version : every_version) {
+    const NormalizeOptions options{true, true, true, version};
+    for (const std::string host : {"a..b", "-a.com", "xn--zz.com", "a_b.com", "\u0301a.com",
+                                   std::string(64, 'a') + ".com", "\xC3("}) {
+      std::string unicode;
+      std::string skeleton;
+      const HostOutcome expected = host_to_unicode_into(host.data(), host.size(), options, unicode);
+      const HostOutcome got =
+          host_skeleton_into(host.data(), host.size(), options, unicode, skeleton);
+      EXPECT_FALSE(got.ok) << host;
+      EXPECT_EQ(got.error, expected.error) << host;
+      EXPECT_EQ(got.error_label, expected.error_label) << host;
+      std::string display;
+      DisplayRule rule;
+      const HostOutcome shown =
+          host_to_display_into(host.data(), host.size(), options, unicode, display, rule);
+      EXPECT_FALSE(shown.ok) << host;
+      EXPECT_EQ(shown.error, expected.error) << host;
+      EXPECT_EQ(shown.error_label, expected.error_label) << host;
+    }
+  }
+}
+
+// ---------------------------------------------------------------- display
+
+TEST(SecurityDisplay, RulesOnRealHosts) {
+  using R = DisplayRule;
+  struct Case {
+    std::string host;
+    DisplayRule rule;
+    std::string kept;  // one character per label, '1' where it is kept in xn-- form
+  };
+  const std::vector<Case> cases = {
+      {"example.com", R::none, ""},
+      {"b\u00FCcher.de", R::none, ""},
+      {"\u043F\u0440\u0438\u043C\u0435\u0440.\u0440\u0444", R::none, ""},  // пример.рф
+      {"\u4F8B\u3048.\u30C6\u30B9\u30C8", R::none, ""},                    // 例え.テスト
+      {"\uD55C\uAD6D.kr", R::none, ""},                                    // 한국.kr
+      {"ma\u00F1ana.com", R::none, ""},
+      {"\u03C0\u03B1\u03C1\u03AC\u03B4\u03B5\u03B9\u03B3\u03BC\u03B1."
+       "\u03B4\u03BF\u03BA\u03B9\u03BC\u03AE",
+       R::none, ""},                                                       // παράδειγμα.δοκιμή
+      {"sony\u30B9\u30C8\u30A2.jp", R::none, ""},       // Latin + Katakana
+      {"abc\u4F8B\u3048.jp", R::none, ""},              // Latin + Han + Hiragana
+      {"naver\uD55C\uAD6D.com", R::none, ""},           // Latin + Hangul
+      {"thai\u0E44\u0E17\u0E22.com", R::none, ""},      // Latin + Thai
+      {"\u043F\u0440\u0438\u043C\u0435\u0440.com", R::none, ""},  // its skeleton is not ASCII
+      {"\u0430\u0440\u0440\u04CF\u0435.\u0440\u0444", R::none, ""},  // аррӏе.рф
+      {"e\u0301\u0302\u0303\u0304.fr", R::none, ""},    // four marks in NFD
+      // kept
+      {"\u0430\u0440\u0440\u04CF\u0435.com", R::whole_script_confusable, "10"},  // аррӏе.com
+      {"\u0430\u0440\u0440\u04CF\u0435.com.", R::whole_script_confusable, "100"},
+      {"\u0441\u043E\u0441\u043E.com", R::whole_script_confusable, "10"},        // сосо.com
+      {"\u03BD\u03BF\u03B9.com", R::whole_script_confusable, "10"},              // νοι.com
+      {"g\u043E\u043Egle.com", R::restriction_level, "10"},                      // Cyrillic о
+      {"\u03B1pple.com", R::restriction_level, "10"},                            // Greek α
+      {"\u4F8B\u043F\u0440\u0438.com", R::restriction_level, "10"},              // Han + Cyrillic
+      {"\uABB3\uAB83\uAB79.com", R::identifier_status, "10"},  // Cherokee, mapped to capitals
+      {"\uABB3a.com", R::identifier_status, "10"},             // identifier status comes first
+      {"\u09AD\u09BE\u09B0\u09A4\u09E72.com", R::mixed_numbers, "10"},  // Bengali 1, ASCII 2
+      {"\u0E01\u0E34\u0E34.com", R::nonspacing_marks, "10"},             // Thai sara i twice
+      {"\u0915\u0941\u0941.in", R::nonspacing_marks, "10"},              // Devanagari u twice
+      {"\u0E01\u0E31\u0E34\u0E35\u0E36\u0E37.com", R::nonspacing_marks, "10"},  // five marks
+      {"\u00E4\u0308.de", R::nonspacing_marks, "10"},                    // twice in NFD only
+      {"\u00E8\u0301\u0302\u0303\u0304.fr", R::nonspacing_marks, "10"},  // five in NFD only
+      {"\u0430\u0440\u0440\u04CF\u0435.g\u043E\u043Egle.com", R::whole_script_confusable,
+       "110"},
+      {"b\u00FCcher.g\u043E\u043Egle.\u0430\u0440\u0440\u04CF\u0435.com", R::restriction_level,
+       "0110"},
+  };
+  for (const UnicodeVersion version : every_version) {
+    const NormalizeOptions options = plain_options(version);
+    for (const Case& c : cases) {
+      const NormalizeResult unicode = host_to_unicode_one(c.host.data(), c.host.size(), options);
+      const NormalizeResult ascii = host_normalize_one(c.host, options);
+      ASSERT_TRUE(unicode.ok && ascii.ok) << c.host << " is not a valid host";
+      std::vector<std::string> expected = split_labels(unicode.value);
+      const std::vector<std::string> ascii_labels = split_labels(ascii.value);
+      for (std::size_t i = 0; i < c.kept.size(); ++i) {
+        if (c.kept[i] == '1') expected[i] = ascii_labels[i];
+      }
+      const Shown shown = display_of(c.host, options);
+      EXPECT_TRUE(shown.ok) << c.host;
+      EXPECT_EQ(shown.text, join_labels(expected)) << c.host;
+      EXPECT_EQ(shown.rule, c.rule) << c.host << ": " << display_rule_name(shown.rule);
+      // The ASCII form reads the same: its xn-- labels are judged as decoded.
+      const Shown from_ascii = display_of(ascii.value, options);
+      EXPECT_EQ(from_ascii.text, shown.text) << ascii.value;
+      EXPECT_EQ(from_ascii.rule, shown.rule) << ascii.value;
+    }
+  }
+}
+
+TEST(SecurityDisplay, RuleNames) {
+  EXPECT_STREQ(display_rule_name(DisplayRule::none), "");
+  EXPECT_STREQ(display_rule_name(DisplayRule::identifier_status), "identifier_status");
+  EXPECT_STREQ(display_rule_name(DisplayRule::restriction_level), "restriction_level");
+  EXPECT_STREQ(display_rule_name(DisplayRule::mixed_numbers), "mixed_numbers");
+  EXPECT_STREQ(display_rule_name(DisplayRule::nonspacing_marks), "nonspacing_marks");
+  EXPECT_STREQ(display_rule_name(DisplayRule::whole_script_confusable),
+               "whole_script_confusable");
+}
+
+// safe_display on a Unicode form that is not the text (and on the buffer
+// it was given) writes the whole form, labels before and after included.
+TEST(SecurityDisplay, SafeDisplayOfAUnicodeForm) {
+  const std::string form =
+      "a.b\u00FC.\u0430\u0440\u0440\u04CF\u0435.c.\u0441\u043E\u0441\u043E.com.";
+  for (const UnicodeVersion version : every_version) {
+    std::vector<std::string> expected = split_labels(form);
+    const std::vector<std::string> ascii =
+        split_labels(host_normalize_one(form, plain_options(version)).value);
+    expected[2] = ascii[2];
+    expected[4] = ascii[4];
+    std::string display = "stale";
+    bool is_text = true;
+    EXPECT_EQ(safe_display(form.data(), form.size(), version, display, is_text),
+              DisplayRule::whole_script_confusable);
+    EXPECT_FALSE(is_text);
+    EXPECT_EQ(display, join_labels(expected));
+
+    display = "stale";
+    const std::string plain = "b\u00FC.de";
+    EXPECT_EQ(safe_display(plain.data(), plain.size(), version, display, is_text),
+              DisplayRule::none);
+    EXPECT_TRUE(is_text);
+    EXPECT_EQ(display, "stale");
+  }
+}
+
+// ---------------------------------------------------------------- invariants
+
+// Labels of one or two scripts from pieces that real lookalikes use, with
+// marks, digits of several systems, ignorable and restricted code points.
+std::string random_host(std::mt19937& random) {
+  static const std::vector<std::vector<std::string>> pools = {
+      {"a", "c", "e", "o", "p", "x", "y", "l", "m", "1", "0", "-", "\u00E9", "\u00E4", "\u00F1"},
+      {"\u0430", "\u0435", "\u043E", "\u0440", "\u0441", "\u0443", "\u0445", "\u04CF", "\u0455",
+       "\u043F", "\u0438"},
+      {"\u03B1", "\u03BF", "\u03BD", "\u03B9", "\u03C4", "\u03C1", "\u03AC", "\u1F40"},
+      {"\u4F8B", "\u4E2D", "\u3048", "\u30C6", "\u30B9", "\u30C8", "\u30FC", "\u3005"},
+      {"\uD55C", "\uAD6D", "\u1100\u1161", "\u3105", "\u4E2D"},
+      {"\u0E01", "\u0E04", "\u0E44", "\u0E34", "\u0E38", "\u0E31", "\u0E47", "\u0E51"},
+      {"\u0915", "\u0941", "\u094D", "\u093F", "\u0966", "\u0967", "\u0901"},
+      {"\u09AD", "\u09AC", "\u09BE", "\u09E7", "\u09E8", "2"},
+      {"\u0627", "\u0628", "\u0660", "\u0661", "\u06F1", "\u064B"},
+      {"\u0301", "\u0300", "\u0302", "\u0308", "\u0323", "\u0327", "\u034F", "\u00AD",
+       "\u200D", "\uABB3", "\u13A0", "\uFF11", "9", "\u30FC", "\u0660"},
+  };
+  static const std::vector<std::string> last_labels = {
+      "com", "de", "\u0440\u0444", "\u30C6\u30B9\u30C8", "xn--p1ai", "\u03B5\u03BB", "jp"};
+  std::string host;
+  const int labels = 1 + static_cast<int>(random() % 3);
+  for (int l = 0; l < labels; ++l) {
+    const auto& first = pools[random() % pools.size()];
+    const auto& second = random() % 3 == 0 ? pools[random() % pools.size()] : first;
+    const int length = 1 + static_cast<int>(random() % 7);
+    for (int k = 0; k < length; ++k) {
+      const auto& pool = random() % 2 == 0 ? first : second;
+      host += pool[random() % pool.size()];
+    }
+    host += '.';
+  }
+  host += last_labels[random() % last_labels.size()];
+  if (random() % 8 == 0) host += '.';
+  return host;
+}
+
+TEST(SecurityInvariants, GeneratedHostsAgreeWithTheReference) {
+  std::mt19937 random(3917);
+  for (const UnicodeVersion version : every_version) {
+    std::size_t accepted = 0;
+    std::size_t kept = 0;
+    for (int i = 0; i < 4000; ++i) {
+      const std::string host = random_host(random);
+      const NormalizeOptions options{i % 2 == 0, i % 3 == 0, false, version};
+      const NormalizeResult ascii = host_normalize_one(host, options);
+      const NormalizeResult unicode = host_to_unicode_one(host.data(), host.size(), options);
+      const Shown shown = display_of(host, options);
+      bool skeleton_ok = false;
+      const std::string skeleton = host_skeleton_of(host, options, &skeleton_ok);
+      ASSERT_EQ(shown.ok, unicode.ok) << host;
+      ASSERT_EQ(skeleton_ok, unicode.ok) << host;
+      if (!unicode.ok) continue;
+      ++accepted;
+      kept += shown.rule != DisplayRule::none;
+
+      // The display form is the same host, and the Unicode form when no
+      // label is kept.
+      const NormalizeResult again = host_normalize_one(shown.text, options);
+      EXPECT_TRUE(again.ok && again.value == ascii.value) << host << " shown as " << shown.text;
+      EXPECT_EQ(shown.rule == DisplayRule::none, shown.text == unicode.value) << host;
+
+      with_unicode_tables(version, 0, [&](auto tables) {
+        using R = Reference<decltype(tables)>;
+        DisplayRule rule = DisplayRule::none;
+        EXPECT_EQ(shown.text, R::display(unicode.value, ascii.value, rule)) << host;
+        EXPECT_EQ(shown.rule, rule) << host << ": " << display_rule_name(shown.rule) << " vs "
+                                    << display_rule_name(rule);
+        EXPECT_EQ(skeleton,
+                  codepoints_to_utf8(R::skeleton(utf8_to_codepoints(unicode.value))))
+            << host;
+        return 0;
+      });
+    }
+    // The generator must reach both outcomes often enough to mean something.
+    EXPECT_GT(accepted, 1000u);
+    EXPECT_GT(kept, 200u);
+    EXPECT_GT(accepted - kept, 200u);
+  }
+}
+
+// Long runs of marks and long labels stay linear: the NFD orders runs by a
+// counting sort, and the skeleton of a long label is computed once.
+TEST(SecurityInvariants, MegabyteHosts) {
+  std::string marks = "a";
+  for (int i = 0; i < (1 << 19); ++i) marks += i % 2 == 0 ? "\u0301" : "\u0323";
+  marks += ".com";
+  std::string cyrillic;
+  for (int i = 0; i < (1 << 19); ++i) cyrillic += "\u0430";
+  cyrillic += ".com";
+  for (const UnicodeVersion version : every_version) {
+    const NormalizeOptions options = plain_options(version);
+    const Shown shown_marks = display_of(marks, options);
+    ASSERT_TRUE(shown_marks.ok);
+    EXPECT_EQ(shown_marks.rule, DisplayRule::nonspacing_marks);
+    EXPECT_EQ(shown_marks.text.compare(0, 4, "xn--"), 0);
+    bool ok = false;
+    EXPECT_GT(host_skeleton_of(marks, options, &ok).size(), std::size_t{1} << 20);
+    EXPECT_TRUE(ok);
+
+    const Shown shown_cyrillic = display_of(cyrillic, options);
+    ASSERT_TRUE(shown_cyrillic.ok);
+    EXPECT_EQ(shown_cyrillic.rule, DisplayRule::whole_script_confusable);
+    EXPECT_EQ(host_skeleton_of(cyrillic, options), std::string(1 << 19, 'a') + ".corn");
+  }
+}
+
+}  // namespace
