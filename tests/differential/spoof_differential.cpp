@@ -309,7 +309,7 @@ bool icu_nonspacing(std::uint32_t cp) {
   return type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK;
 }
 
-bool icu_spacing_free_mn(std::uint32_t cp) {
+bool icu_nonspacing_mn(std::uint32_t cp) {
   return u_charType(static_cast<UChar32>(cp)) == U_NON_SPACING_MARK;
 }
 
@@ -500,35 +500,51 @@ enum Property : unsigned {
 };
 
 struct PointDifference {
+  std::uint32_t cp = 0;
   unsigned properties = 0;
-  std::string cls;     // the class it is counted in
-  std::string detail;  // what differs, and the lines of the data files
+  std::string cls;   // the class it is counted in
+  std::string what;  // what differs, and the lines of the data files
+  std::string detail() const { return hex(cp) + what; }
 };
 
 struct Report {
-  std::map<std::string, std::vector<std::string>> classes;  // class -> one line per case
+  struct Class {
+    long count = 0;  // cases: code points, hosts or labels
+    std::vector<std::string> lines;
+  };
+  std::map<std::string, Class> classes;
   std::vector<std::string> untraced;
-  std::map<std::string, long> counts;                        // what was compared
+  std::map<std::string, long> counts;  // what was compared
 
-  void add(const std::string& cls, const std::string& line) { classes[cls].push_back(line); }
+  void add(const std::string& cls, const std::string& line, long count = 1) {
+    classes[cls].count += count;
+    classes[cls].lines.push_back(line);
+  }
   void fail(const std::string& line) { untraced.push_back(line); }
 };
 
 // ------------------------------------------------- code point by code point
 
-const char* const class_new = "data: new since Unicode 15.0 (ICU 72 does not know it)";
-const char* const class_proto_added = "data: prototype added to confusables.txt since 15.0";
-const char* const class_proto_removed = "data: prototype removed from confusables.txt since 15.0";
-const char* const class_proto_changed = "data: prototype changed in confusables.txt";
+// ICU's data is its own reading of an older version's files, so a class
+// names the file whose line differs from ICU's answer, not when it changed.
+const char* const class_new = "data: assigned since ICU's Unicode version (ICU does not know it)";
+const char* const class_proto_added =
+    "data: confusables.txt gives a prototype where ICU's data has none";
+const char* const class_proto_removed =
+    "data: confusables.txt gives no prototype where ICU's data has one";
+const char* const class_proto_changed =
+    "data: confusables.txt gives another prototype than ICU's data";
 const char* const class_proto_decomposition =
-    "data: skeleton differs through a code point of its decomposition";
+    "data: the skeleton differs through a code point of its decomposition";
 const char* const class_ignorable_skeleton =
     "rule: Default_Ignorable code points leave the skeleton (ICU 72's skeleton keeps them)";
-const char* const class_identifier = "data: Identifier_Status changed (IdentifierStatus.txt)";
-const char* const class_scripts = "data: Script_Extensions changed (ScriptExtensions.txt)";
-const char* const class_ignorable = "data: Default_Ignorable_Code_Point changed";
-const char* const class_digit = "data: decimal digit changed (UnicodeData.txt)";
-const char* const class_mark = "data: nonspacing mark (Mn, Me) changed (UnicodeData.txt)";
+const char* const class_identifier =
+    "data: IdentifierStatus.txt differs from ICU's Recommended and Inclusion sets";
+const char* const class_scripts = "data: ScriptExtensions.txt differs from ICU's Script_Extensions";
+const char* const class_ignorable = "data: Default_Ignorable_Code_Point differs from ICU's";
+const char* const class_digit = "data: UnicodeData.txt's decimal digits differ from ICU's";
+const char* const class_mark =
+    "data: UnicodeData.txt's nonspacing marks (Mn, Me) differ from ICU's general category";
 
 std::map<std::uint32_t, PointDifference> compare_points(const OurTables& tables,
                                                         const VersionFiles& files,
@@ -558,7 +574,7 @@ std::map<std::uint32_t, PointDifference> compare_points(const OurTables& tables,
         cls = class_new;
       } else if (decomposes) {
         decomposing.push_back(cp);
-      } else if (ours.empty() && our_default_ignorable(tables, cp) && theirs == text) {
+      } else if (ours.empty() && our_default_ignorable(tables, cp)) {
         cls = class_ignorable_skeleton;
       } else {
         const bool listed = !files.confusables.line(cp).empty();
@@ -612,9 +628,11 @@ std::map<std::uint32_t, PointDifference> compare_points(const OurTables& tables,
       if (cls.empty()) cls = knows ? class_mark : class_new;
     }
     if (properties == 0) continue;
-    std::string detail = hex(cp);
-    for (const std::string& w : what) detail += "; " + w;
-    found[cp] = PointDifference{properties, cls, detail};
+    PointDifference& d = found[cp];
+    d.cp = cp;
+    d.properties = properties;
+    d.cls = cls;
+    for (const std::string& w : what) d.what += "; " + w;
   }
 
   // A code point with a decomposition whose skeleton differs must owe it to
@@ -626,18 +644,32 @@ std::map<std::uint32_t, PointDifference> compare_points(const OurTables& tables,
       auto it = found.find(part);
       if (part != cp && it != found.end() && (it->second.properties & prototype)) {
         d.cls = class_proto_decomposition;
-        d.detail += "; through " + hex(part);
+        d.what += "; through " + hex(part);
         break;
       }
     }
   }
 
-  for (const auto& entry : found) {
-    if (entry.second.cls.empty()) {
-      report.fail("code point " + entry.second.detail);
-    } else {
-      report.add(entry.second.cls, entry.second.detail);
+  // Listed in ranges of consecutive code points that differ alike, as the
+  // data files' lines are.
+  for (auto it = found.begin(); it != found.end();) {
+    const PointDifference& d = it->second;
+    auto end = std::next(it);
+    std::uint32_t last = d.cp;
+    while (end != found.end() && end->first == last + 1 && end->second.cls == d.cls &&
+           end->second.what == d.what) {
+      last = end->first;
+      ++end;
     }
+    const long count = static_cast<long>(last - d.cp) + 1;
+    const std::string where =
+        count == 1 ? hex(d.cp) : hex(d.cp) + ".." + hex(last) + " (" + std::to_string(count) + ")";
+    if (d.cls.empty()) {
+      report.fail("code point " + where + d.what);
+    } else {
+      report.add("code point, " + d.cls, where + d.what, count);
+    }
+    it = end;
   }
   report.counts["code points compared"] = code_point_limit - 0x800;
   return found;
@@ -761,7 +793,7 @@ Verdicts icu_rules(const CodePoints& label) {
   // The same nonspacing mark twice in one run of them, after NFD.
   std::set<std::uint32_t> seen;
   for (const std::uint32_t cp : icu_nfd(label)) {
-    if (!icu_spacing_free_mn(cp)) {
+    if (!icu_nonspacing_mn(cp)) {
       seen.clear();
       continue;
     }
@@ -780,48 +812,50 @@ Verdicts icu_rules(const CodePoints& label) {
 
 // ------------------------------------------------------ known rule differences
 
-// Why a label that one side keeps and the other shows, with no code point
-// whose data differs for the rule, is still expected: the rules differ.
-// Returns the class, or "" when the difference is not one of them.
+// Where the two sides' rules differ by design. Each is a test on the label
+// that, when it holds, makes the rule answer differently on the two sides
+// whatever the data says; a rule that answers differently without one must
+// be traced through the data.
+const char* const class_marks_run =
+    "rule: nonspacing marks: more than four in a row (ICU sets no limit)";
+const char* const class_marks_enclosing =
+    "rule: nonspacing marks: the same enclosing mark (Me) twice (ICU's check reads Mn only)";
+const char* const class_marks_apart =
+    "rule: nonspacing marks: the same mark twice in one run, not in a row (ICU flags it "
+    "anywhere in the run)";
+const char* const class_whole_script_host =
+    "rule: whole-script confusable: ours applies under an ASCII last label only (ICU has no "
+    "host: it flags the label under any)";
+
 std::string rule_difference(int rule, const OurTables& tables, const CodePoints& label,
                             bool ours_broken, bool last_label_ascii) {
-  switch (rule) {
-    case restriction_rule:
-      if (ours_broken) {
-        return "rule: restriction level: beside Latin ours allows only a Recommended script; "
-               "ICU's Moderately Restrictive excludes only Cyrillic, Greek and Cherokee";
-      }
-      return "";
-    case marks_rule: {
-      const CodePoints decomposed = icu_nfd(label);
-      bool enclosing = false;
-      std::size_t run = 0, longest = 0;
-      for (const std::uint32_t cp : decomposed) {
-        enclosing |= u_charType(static_cast<UChar32>(cp)) == U_ENCLOSING_MARK;
-        run = our_nonspacing(tables, cp) ? run + 1 : 0;
-        longest = std::max(longest, run);
-      }
-      if (ours_broken && longest > 4) {
-        return "rule: nonspacing marks: more than four in a row (ICU sets no limit)";
-      }
-      if (ours_broken && enclosing) {
-        return "rule: nonspacing marks: an enclosing mark (Me) repeated (ICU's check reads Mn only)";
-      }
-      if (!ours_broken) {
-        return "rule: nonspacing marks: the same mark twice in one run but not in a row "
-               "(ICU flags it anywhere in the run)";
+  if (rule == marks_rule) {
+    const CodePoints nfd = icu_nfd(label);
+    if (ours_broken) {
+      std::size_t run = 0;
+      for (std::size_t i = 0; i < nfd.size(); ++i) {
+        run = our_nonspacing(tables, nfd[i]) ? run + 1 : 0;
+        if (run > 4) return class_marks_run;
+        if (run > 1 && nfd[i] == nfd[i - 1] &&
+            u_charType(static_cast<UChar32>(nfd[i])) == U_ENCLOSING_MARK) {
+          return class_marks_enclosing;
+        }
       }
       return "";
     }
-    case whole_script_rule:
-      if (!ours_broken && !last_label_ascii) {
-        return "rule: whole-script confusable: ours applies under an ASCII last label only "
-               "(ICU has no host: it flags the label under any)";
+    for (std::size_t i = 0; i < nfd.size(); ++i) {
+      for (std::size_t j = i + 1; j < nfd.size() && icu_nonspacing_mn(nfd[i]) &&
+                                  icu_nonspacing_mn(nfd[j]);
+           ++j) {
+        if (j > i + 1 && nfd[j] == nfd[i]) return class_marks_apart;
       }
-      return "";
-    default:
-      return "";
+    }
+    return "";
   }
+  if (rule == whole_script_rule && !ours_broken && !last_label_ascii) {
+    return class_whole_script_host;
+  }
+  return "";
 }
 
 // ------------------------------------------------------------- the hosts
@@ -915,14 +949,14 @@ void compare_label(HostRun& run, const std::string& label, const std::string& la
                            verdict_text(icu_model);
   for (int r = 0; r < rule_count; ++r) {
     if (ours_model.broken[r] == icu_model.broken[r]) continue;
-    if (const PointDifference* d = differing_point(run, points, rule_properties[r])) {
-      run.report.add(d->cls, line + "; " + d->detail);
-      return;
-    }
     const std::string cls =
         rule_difference(r, run.tables, points, ours_model.broken[r], last_ascii);
     if (!cls.empty()) {
-      run.report.add(cls, line);
+      run.report.add("label display, " + cls, line);
+      return;
+    }
+    if (const PointDifference* d = differing_point(run, points, rule_properties[r])) {
+      run.report.add("label display, " + d->cls, line + "; " + d->detail());
       return;
     }
   }
@@ -957,7 +991,7 @@ void compare_host(HostRun& run, const std::string& input, const std::string& sou
     if (ours != theirs) {
       const std::string line = where + ": skeleton ours " + shown(ours) + ", ICU " + shown(theirs);
       if (const PointDifference* d = differing_point(run, points, prototype | ignorable)) {
-        report.add("host skeleton, " + d->cls, line + "; " + d->detail);
+        report.add("host skeleton, " + d->cls, line + "; " + d->detail());
       } else {
         report.fail(line);
       }
@@ -1089,9 +1123,30 @@ const char* const brands[] = {"apple",  "paypal", "google", "amazon", "microsoft
 const char* const ascii_tlds[] = {"com", "net", "org", "de", "ru", "io"};
 const char* const native_tlds[] = {"рф", "ελ", "中国", "日本", "한국", "ไทย", "հայ", "გე", "भारत"};
 
+// The code points whose data differs, per class, that a label may hold as
+// they stand (ToUnicode keeps them): random labels take some, so that every
+// class of data difference meets the host rules.
+std::vector<std::vector<std::uint32_t>> differing_pools(
+    const std::map<std::uint32_t, PointDifference>& points, UnicodeVersion version) {
+  std::map<std::string, std::vector<std::uint32_t>> by_class;
+  const NormalizeOptions options{false, false, false, version};
+  std::string unicode;
+  for (const auto& entry : points) {
+    const std::string text = utf8_of(entry.first);
+    const HostOutcome outcome = host_to_unicode_into(text.data(), text.size(), options, unicode);
+    if (outcome.ok && (outcome.unicode_is_text || unicode == text)) {
+      by_class[entry.second.cls].push_back(entry.first);
+    }
+  }
+  std::vector<std::vector<std::uint32_t>> pools;
+  for (auto& entry : by_class) pools.push_back(std::move(entry.second));
+  return pools;
+}
+
 // Random hosts from a fixed seed; the generator's numbers are taken modulo,
 // so the list is the same on every platform.
-std::vector<std::string> random_hosts(std::size_t count, std::uint32_t seed) {
+std::vector<std::string> random_hosts(std::size_t count, std::uint32_t seed,
+                                      const std::vector<std::vector<std::uint32_t>>& differing) {
   std::mt19937 rng(seed);
   auto pick = [&rng](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
   auto chance = [&rng](unsigned percent) { return rng() % 100 < percent; };
@@ -1119,6 +1174,10 @@ std::vector<std::string> random_hosts(std::size_t count, std::uint32_t seed) {
       for (std::size_t i = 0; i < length; ++i) {
         const Pool& pool = *chosen[pick(chosen.size())];
         label.push_back(pool.points[pick(pool.points.size())]);
+        // A joiner after a virama, where ContextJ lets it stand.
+        if ((label.back() == 0x94D || label.back() == 0xBCD) && chance(40)) {
+          label.push_back(chance(50) ? 0x200C : 0x200D);
+        }
         if (chance(12)) {
           // One mark, or a run of them, sometimes the same mark again.
           const std::size_t run = chance(60) ? 1 : 2 + pick(5);
@@ -1127,6 +1186,11 @@ std::vector<std::string> random_hosts(std::size_t count, std::uint32_t seed) {
           }
         }
       }
+    }
+    if (!differing.empty() && chance(15)) {
+      const auto& pool = differing[pick(differing.size())];
+      label.insert(label.begin() + static_cast<long>(pick(label.size() + 1)),
+                   pool[pick(pool.size())]);
     }
     if (chance(30)) {
       const std::size_t systems = chance(60) ? 1 : 2;
@@ -1172,11 +1236,12 @@ void print_report(const std::string& title, const Report& report, std::ostream& 
   }
   summary << "  traced differences, per class:\n";
   for (const auto& entry : report.classes) {
-    summary << "  " << entry.second.size() << "\t" << entry.first << "\n";
-    full << "\n" << entry.first << " (" << entry.second.size() << ")\n";
-    for (std::size_t i = 0; i < entry.second.size(); ++i) {
-      full << "  " << entry.second[i] << "\n";
-      if (i < 3) summary << "\t    e.g. " << clip(entry.second[i], 220) << "\n";
+    const Report::Class& c = entry.second;
+    summary << "  " << c.count << "\t" << entry.first << "\n";
+    full << "\n" << entry.first << " (" << c.count << ")\n";
+    for (std::size_t i = 0; i < c.lines.size(); ++i) {
+      full << "  " << c.lines[i] << "\n";
+      if (i < 3) summary << "\t    e.g. " << clip(c.lines[i], 220) << "\n";
     }
   }
   summary << "\n";
@@ -1194,7 +1259,7 @@ int main(int argc, char** argv) {
   const std::string data = argv[1];
   const std::string psl_path = argv[2];
   const std::string out_path = argv[3];
-  const std::size_t random_count = argc > 4 ? std::strtoul(argv[4], nullptr, 10) : 4000;
+  const std::size_t random_count = argc > 4 ? std::strtoul(argv[4], nullptr, 10) : 5000;
   constexpr std::uint32_t seed = 20260117;
 
   std::vector<OurTables> versions = our_versions();
@@ -1210,7 +1275,6 @@ int main(int argc, char** argv) {
   if (suffixes.empty()) {
     std::printf("the public suffix list (%s) is absent: its part is skipped\n", psl_path.c_str());
   }
-  const std::vector<std::string> hosts = random_hosts(random_count, seed);
 
   UVersionInfo icu_version, icu_unicode;
   u_getVersion(icu_version);
@@ -1244,7 +1308,10 @@ int main(int argc, char** argv) {
       const NormalizeResult ascii = host_normalize_one(suffix, run.options);
       if (ascii.ok && ascii.value != suffix) compare_host(run, ascii.value, "public suffix list");
     }
-    for (const std::string& host : hosts) compare_host(run, host, "random");
+    for (const std::string& host :
+         random_hosts(random_count, seed, differing_pools(points, tables.version))) {
+      compare_host(run, host, "random");
+    }
     untraced += report.untraced.size();
     print_report(std::string("Unicode ") + tables.name + " against ICU " + icu_text, report,
                  summary, full);
