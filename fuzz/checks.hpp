@@ -24,6 +24,7 @@
 #include "domain/service.hpp"
 #include "domain/url_input.hpp"
 #include "host/normalize.hpp"
+#include "host/security.hpp"
 #include "host/url_host.hpp"
 #include "support/host_reference.hpp"
 #include "punycode/punycode.hpp"
@@ -646,6 +647,53 @@ inline std::string check_host_text(const std::string& host) {
   return "";
 }
 
+// The skeleton and the safe display form reject exactly the hosts ToUnicode
+// rejects, for the same reason. The display form is the same host (it
+// normalises to the same ASCII form) and is the Unicode form exactly when no
+// label is kept; the skeleton is that of the Unicode form.
+inline std::string check_host_security(const std::string& host,
+                                       const ravelin::NormalizeOptions& options) {
+  const std::string where = describe(options) + " for " + hex(host);
+  const ravelin::NormalizeResult unicode =
+      ravelin::host_to_unicode_one(host.data(), host.size(), options);
+  // Buffers left dirty on purpose: a form that is the text must not be read
+  // from them.
+  std::string form = "\x01";
+  std::string display = "\x02";
+  std::string skeleton = "\x03";
+  ravelin::DisplayRule rule = ravelin::DisplayRule::none;
+  const ravelin::HostOutcome shown =
+      ravelin::host_to_display_into(host.data(), host.size(), options, form, display, rule);
+  const ravelin::HostOutcome skeletal =
+      ravelin::host_skeleton_into(host.data(), host.size(), options, form, skeleton);
+  for (const ravelin::HostOutcome* outcome : {&shown, &skeletal}) {
+    if (outcome->ok != unicode.ok || outcome->error != unicode.error ||
+        outcome->error_label != unicode.error_label) {
+      return "skeleton or display and ToUnicode disagree on rejection" + where;
+    }
+  }
+  if (!unicode.ok) return "";
+  const std::string& display_text = shown.unicode_is_text ? host : display;
+  if ((rule == ravelin::DisplayRule::none) != (display_text == unicode.value)) {
+    return "display " + hex(display_text) + " and rule " + ravelin::display_rule_name(rule) +
+           " disagree" + where;
+  }
+  const ravelin::NormalizeResult ascii = ravelin::host_normalize_one(host, options);
+  if (again_decodable(ascii.value)) {
+    const ravelin::NormalizeResult again = ravelin::host_normalize_one(display_text, options);
+    if (!again.ok || again.value != ascii.value) {
+      return "the display form " + hex(display_text) + " is another host" + where;
+    }
+  }
+  std::string expected;
+  if (!ravelin::text_skeleton(unicode.value.data(), unicode.value.size(), options.version,
+                              expected) ||
+      expected != (skeletal.unicode_is_text ? host : skeleton)) {
+    return "the skeleton is not that of the Unicode form" + where;
+  }
+  return "";
+}
+
 // The byte verdict and lowering read in overlapping pieces: on the fuzzer's
 // own buffer, sized exactly, the address sanitiser sees any read past either
 // end that a string's spare capacity would hide. Both must match their
@@ -699,6 +747,13 @@ inline std::string check_host(const std::uint8_t* data, std::size_t size) {
   for (const std::string& text : texts(data, size)) {
     std::string failure = check_host_text(text);
     if (failure.empty()) failure = check_url_host(text);
+    for (int v = 0; v < 2 && failure.empty(); ++v) {
+      for (const bool strict : {false, true}) {
+        const ravelin::NormalizeOptions options{strict, strict, strict,
+                                                static_cast<ravelin::UnicodeVersion>(v)};
+        if (failure.empty()) failure = check_host_security(text, options);
+      }
+    }
     if (!failure.empty()) return failure;
   }
   return "";

@@ -257,7 +257,6 @@ TEST(SecuritySkeleton, LookalikesShareASkeleton) {
       {"\u0440\u0430\u0443\u0440\u0430l.com", "paypal.com", true},  // Cyrillic р, а, у
       {"paypa1.com", "paypal.com", true},
       {"examp1e.com", "example.com", true},
-      {"\u0430\u0440\u0440\u04CF\u0435.com", "apple.com", true},
       {"\u0441\u043E\u0441\u043E.com", "coco.com", true},       // Cyrillic
       {"\u03BD\u03BF\u03B9.com", "voi.com", true},              // Greek
       {"\u03BF.gr", "\u043E.gr", true},                          // Greek and Cyrillic o
@@ -277,6 +276,11 @@ TEST(SecuritySkeleton, LookalikesShareASkeleton) {
                                         version));
     }
   }
+  // Palochka is confusable with l from 17.0 on; 16.0 maps it to i.
+  const std::string palochka = "\u0430\u0440\u0440\u04CF\u0435.com";
+  EXPECT_EQ(host_skeleton_of(palochka, plain_options(UnicodeVersion::v16_0_0)), "appie.corn");
+  EXPECT_EQ(host_skeleton_of(palochka, plain_options(UnicodeVersion::v17_0_0)),
+            host_skeleton_of("apple.com", plain_options(UnicodeVersion::v17_0_0)));
 }
 
 TEST(SecuritySkeleton, TextSkeletons) {
@@ -311,7 +315,7 @@ TEST(SecuritySkeleton, TextSkeletons) {
 TEST(SecuritySkeleton, RejectsAsToUnicodeDoes) {
   for (const UnicodeVersion version : every_version) {
     const NormalizeOptions options{true, true, true, version};
-    for (const std::string host : {"a..b", "-a.com", "xn--zz.com", "a_b.com", "\u0301a.com",
+    for (const std::string host : std::vector<std::string>{"a..b", "-a.com", "xn--zz.com", "a_b.com", "\u0301a.com",
                                    std::string(64, 'a') + ".com", "\xC3("}) {
       std::string unicode;
       std::string skeleton;
@@ -481,7 +485,7 @@ TEST(SecurityInvariants, GeneratedHostsAgreeWithTheReference) {
   std::mt19937 random(3917);
   for (const UnicodeVersion version : every_version) {
     std::size_t accepted = 0;
-    std::size_t kept = 0;
+    std::size_t by_rule[6] = {};
     for (int i = 0; i < 4000; ++i) {
       const std::string host = random_host(random);
       const NormalizeOptions options{i % 2 == 0, i % 3 == 0, false, version};
@@ -494,7 +498,7 @@ TEST(SecurityInvariants, GeneratedHostsAgreeWithTheReference) {
       ASSERT_EQ(skeleton_ok, unicode.ok) << host;
       if (!unicode.ok) continue;
       ++accepted;
-      kept += shown.rule != DisplayRule::none;
+      ++by_rule[static_cast<int>(shown.rule)];
 
       // The display form is the same host, and the Unicode form when no
       // label is kept.
@@ -514,10 +518,12 @@ TEST(SecurityInvariants, GeneratedHostsAgreeWithTheReference) {
         return 0;
       });
     }
-    // The generator must reach both outcomes often enough to mean something.
+    // The generator must reach every rule, and shown hosts, often enough to
+    // mean something.
     EXPECT_GT(accepted, 1000u);
-    EXPECT_GT(kept, 200u);
-    EXPECT_GT(accepted - kept, 200u);
+    for (int rule = 0; rule < 6; ++rule) {
+      EXPECT_GE(by_rule[rule], 20u) << display_rule_name(static_cast<DisplayRule>(rule));
+    }
   }
 }
 
