@@ -7,14 +7,36 @@
 // has a known cause. The data is compared first, code point by code point
 // (the skeleton of each code point, Identifier_Status, Script_Extensions,
 // Default_Ignorable_Code_Point, the zero of each decimal digit, nonspacing
-// marks), and each differing code point is classified by what changed. Then
-// hosts, from the public suffix list and from random labels: a host whose
-// skeleton differs must hold a code point whose skeleton differs, and a
-// label that one side shows and the other keeps in xn-- form must either
-// hold a code point whose data differs for the rule that decided, or be a
-// case of one of the known rule differences (RULE_DIFFERENCES below), which
-// both sides' rules, written out here as models, must confirm. A difference
-// with neither cause is untraced: it is listed first and fails the run.
+// marks), and each differing code point is classified by the data file
+// whose line gives this library's answer. Then hosts, from the public
+// suffix list and from random labels: a host whose skeleton differs must
+// hold a code point whose skeleton differs, and a label that one side shows
+// and the other keeps in xn-- form must either hold a code point whose data
+// differs for the rule that decided, or be a case of a known rule
+// difference. Both sides' rules are written out here as models, and every
+// label checks that each side answers as its model does, so that a trace
+// cannot rest on a misreading of either. A difference with neither cause,
+// or a side that departs from its model, is untraced: it is listed first
+// and fails the run.
+//
+// The known rule differences:
+// - The skeleton drops Default_Ignorable code points; ICU 72's keeps them.
+// - Nonspacing marks: here the same mark twice in a row, or more than four
+//   in a row (Mn or Me), after NFD; ICU flags the same Mn twice anywhere in
+//   one run of marks, and sets no length.
+// - Whole-script confusables: here only under an ASCII last label. ICU 72
+//   checks them between two strings only; the label is checked against its
+//   own skeleton when that is ASCII letters, digits and '-', under any
+//   last label (ICU knows no hosts).
+// - Identifier_Status: a new checker allows every code point; it is given
+//   Recommended and Inclusion, which USPOOF_CHAR_LIMIT then checks (and its
+//   restriction level too, which fails on a code point outside them).
+// - Restriction level: ICU's Moderately Restrictive allows Latin with any
+//   script but Cyrillic, Greek and Cherokee, this library's only with a
+//   Recommended one. Both sides check Identifier_Status first, and every
+//   Allowed code point has a Recommended script (or Common or Inherited)
+//   among its Script_Extensions, so this could only show where such sets
+//   meet in another script alone; no case of it is known, so none is traced.
 //
 //   spoof_differential UNICODE_DATA PUBLIC_SUFFIX_LIST OUT [RANDOM_HOSTS]
 //
@@ -99,10 +121,22 @@ std::string trim(const std::string& text) {
 // ------------------------------------------------------------ script sets
 
 // Script sets in ICU's numbering (UScriptCode); a script ICU does not know
-// gets a number of its own above ICU's. all stands for "every script", what
-// a Common or Inherited code point resolves to.
-constexpr int unknown_to_icu_base = 400;
-using ScriptBits = std::bitset<768>;
+// gets a number of its own above ICU's (script_code). all stands for "every
+// script", what a Common or Inherited code point resolves to.
+using ScriptBits = std::bitset<512>;
+std::map<std::string, int> unknown_script_codes;
+std::map<int, std::string> unknown_script_names;
+
+int script_code(const std::string& short_name) {
+  const int code = u_getPropertyValueEnum(UCHAR_SCRIPT, short_name.c_str());
+  if (code != UCHAR_INVALID_CODE) return code;
+  auto it = unknown_script_codes.find(short_name);
+  if (it != unknown_script_codes.end()) return it->second;
+  const int made = USCRIPT_CODE_LIMIT + static_cast<int>(unknown_script_codes.size());
+  unknown_script_codes[short_name] = made;
+  unknown_script_names[made] = short_name;
+  return made;
+}
 
 struct Scripts {
   bool all = false;
@@ -139,7 +173,7 @@ std::string script_names(const Scripts& scripts) {
     if (!out.empty()) out += ' ';
     out += static_cast<int>(i) < USCRIPT_CODE_LIMIT
                ? uscript_getShortName(static_cast<UScriptCode>(i))
-               : "#" + std::to_string(static_cast<int>(i) - unknown_to_icu_base);
+               : unknown_script_names[static_cast<int>(i)];
   }
   return out.empty() ? "none" : out;
 }
@@ -387,12 +421,7 @@ bool read_script_codes(const std::string& data, OurTables& tables) {
   }
   std::sort(others.begin(), others.end());
   tables.codes.assign(named_script_codes, named_script_codes + named_script_count);
-  for (const std::string& name : others) {
-    const int code = u_getPropertyValueEnum(UCHAR_SCRIPT, name.c_str());
-    tables.codes.push_back(code == UCHAR_INVALID_CODE
-                               ? unknown_to_icu_base + static_cast<int>(tables.codes.size())
-                               : code);
-  }
+  for (const std::string& name : others) tables.codes.push_back(script_code(name));
   return true;
 }
 
@@ -402,7 +431,7 @@ Scripts our_scripts(const OurTables& tables, std::uint32_t cp) {
   for (std::size_t bit = 0; bit < 256; ++bit) {
     if (!set.has(static_cast<unsigned>(bit))) continue;
     const int code = bit < tables.codes.size() ? tables.codes[bit]
-                                               : unknown_to_icu_base + static_cast<int>(bit);
+                                               : script_code("bit " + std::to_string(bit));
     s.bits.set(static_cast<std::size_t>(code));
   }
   return s;
