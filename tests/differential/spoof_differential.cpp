@@ -531,8 +531,9 @@ enum Property : unsigned {
 struct PointDifference {
   std::uint32_t cp = 0;
   unsigned properties = 0;
-  std::string cls;   // the class it is counted in
-  std::string what;  // what differs, and the lines of the data files
+  std::string cls;            // the class it is counted in; "" when untraced
+  std::string prototype_cls;  // the class of its skeleton's difference; "" when untraced
+  std::string what;           // what differs, and the lines of the data files
   std::string detail() const { return hex(cp) + what; }
 };
 
@@ -579,9 +580,8 @@ std::map<std::uint32_t, PointDifference> compare_points(const OurTables& tables,
                                                         const VersionFiles& files,
                                                         Report& report) {
   std::map<std::uint32_t, PointDifference> found;
-  // The skeleton of each code point without a decomposition first, so that
-  // one with a decomposition can be traced through its parts.
-  std::map<std::uint32_t, std::pair<std::string, std::string>> skeletons;  // ours, ICU's
+  // A code point with a decomposition is traced through its parts, once
+  // every code point has been compared.
   std::vector<std::uint32_t> decomposing;
   for (std::uint32_t cp = 0; cp < code_point_limit; ++cp) {
     if (is_surrogate(cp)) continue;
@@ -591,7 +591,7 @@ std::map<std::uint32_t, PointDifference> compare_points(const OurTables& tables,
     const bool knows = icu_knows(cp);
     std::vector<std::string> what;
     unsigned properties = 0;
-    std::string cls;
+    std::string cls, prototype_cls;
 
     if (ours != theirs) {
       properties |= prototype;
@@ -600,31 +600,33 @@ std::map<std::uint32_t, PointDifference> compare_points(const OurTables& tables,
       const bool decomposes = icu_nfd({cp}) != CodePoints{cp} ||
                               (tables.security(cp).flags & SecurityFlag::decomposes) != 0;
       if (!knows) {
-        cls = class_new;
+        prototype_cls = class_new;
       } else if (decomposes) {
         decomposing.push_back(cp);
       } else if (ours.empty() && our_default_ignorable(tables, cp)) {
-        cls = class_ignorable_skeleton;
+        prototype_cls = class_ignorable_skeleton;
       } else {
         const bool listed = !files.confusables.line(cp).empty();
         if (listed && ours != text && theirs == text) {
-          cls = class_proto_added;
+          prototype_cls = class_proto_added;
         } else if (!listed && ours == text && theirs != text) {
-          cls = class_proto_removed;
+          prototype_cls = class_proto_removed;
         } else if (listed && ours != text && theirs != text) {
-          cls = class_proto_changed;
+          prototype_cls = class_proto_changed;
         }
         // Otherwise the skeleton is not what confusables.txt says: untraced.
       }
-      skeletons[cp] = {ours, theirs};
+      cls = prototype_cls;
     }
+    // The first property that differs names the class, unless the skeleton
+    // differs: an untraced skeleton must stay untraced.
     if (our_allowed(tables, cp) != icu_allowed(cp)) {
       properties |= identifier;
       what.push_back(std::string("Identifier_Status Allowed: ours ") +
                      (our_allowed(tables, cp) ? "yes" : "no") + ", ICU " +
                      (icu_allowed(cp) ? "yes" : "no") + "; " +
                      files.identifier_status.cite(cp));
-      if (cls.empty()) cls = knows ? class_identifier : class_new;
+      if (properties == identifier) cls = knows ? class_identifier : class_new;
     }
     const Scripts our_set = our_scripts(tables, cp);
     const Scripts icu_set = icu_scripts(cp);
@@ -633,34 +635,35 @@ std::map<std::uint32_t, PointDifference> compare_points(const OurTables& tables,
       what.push_back("Script_Extensions: ours " + script_names(our_set) + ", ICU " +
                      script_names(icu_set) + "; " + files.script_extensions.cite(cp) + "; " +
                      files.scripts.cite(cp));
-      if (cls.empty()) cls = knows ? class_scripts : class_new;
+      if (properties == scripts) cls = knows ? class_scripts : class_new;
     }
     if (our_default_ignorable(tables, cp) != icu_default_ignorable(cp)) {
       properties |= ignorable;
       what.push_back(std::string("Default_Ignorable: ours ") +
                      (our_default_ignorable(tables, cp) ? "yes" : "no") + "; " +
                      files.core_properties.cite(cp));
-      if (cls.empty()) cls = knows ? class_ignorable : class_new;
+      if (properties == ignorable) cls = knows ? class_ignorable : class_new;
     }
     if (our_zero(tables, cp) != icu_zero(cp)) {
       properties |= digit;
       what.push_back("decimal digit zero: ours " + std::to_string(our_zero(tables, cp)) +
                      ", ICU " + std::to_string(icu_zero(cp)) + "; " +
                      files.unicode_data.cite(cp));
-      if (cls.empty()) cls = knows ? class_digit : class_new;
+      if (properties == digit) cls = knows ? class_digit : class_new;
     }
     if (our_nonspacing(tables, cp) != icu_nonspacing(cp)) {
       properties |= mark;
       what.push_back(std::string("nonspacing mark: ours ") +
                      (our_nonspacing(tables, cp) ? "yes" : "no") + "; " +
                      files.unicode_data.cite(cp));
-      if (cls.empty()) cls = knows ? class_mark : class_new;
+      if (properties == mark) cls = knows ? class_mark : class_new;
     }
     if (properties == 0) continue;
     PointDifference& d = found[cp];
     d.cp = cp;
     d.properties = properties;
     d.cls = cls;
+    d.prototype_cls = prototype_cls;
     for (const std::string& w : what) d.what += "; " + w;
   }
 
@@ -668,11 +671,11 @@ std::map<std::uint32_t, PointDifference> compare_points(const OurTables& tables,
   // one of its parts.
   for (const std::uint32_t cp : decomposing) {
     PointDifference& d = found[cp];
-    if (!d.cls.empty() && d.cls != class_new) continue;
     for (const std::uint32_t part : icu_nfd({cp})) {
       auto it = found.find(part);
-      if (part != cp && it != found.end() && (it->second.properties & prototype)) {
-        d.cls = class_proto_decomposition;
+      if (part != cp && it != found.end() && (it->second.properties & prototype) &&
+          !it->second.prototype_cls.empty()) {
+        d.cls = d.prototype_cls = class_proto_decomposition;
         d.what += "; through " + hex(part);
         break;
       }
@@ -702,6 +705,20 @@ std::map<std::uint32_t, PointDifference> compare_points(const OurTables& tables,
   }
   report.counts["code points compared"] = code_point_limit - 0x800;
   return found;
+}
+
+// The class of a code point's difference in the properties of mask: what a
+// host or label difference traced to it is counted under.
+std::string class_for(const PointDifference& d, unsigned mask) {
+  if (d.cls == class_new) return class_new;
+  const unsigned both = d.properties & mask;
+  if (both & prototype) return d.prototype_cls;
+  if (both & identifier) return class_identifier;
+  if (both & scripts) return class_scripts;
+  if (both & digit) return class_digit;
+  if (both & mark) return class_mark;
+  if (both & ignorable) return class_ignorable;
+  return "";
 }
 
 // ------------------------------------------------------ the rules as models
@@ -984,8 +1001,10 @@ void compare_label(HostRun& run, const std::string& label, const std::string& la
       run.report.add("label display, " + cls, line);
       return;
     }
-    if (const PointDifference* d = differing_point(run, points, rule_properties[r])) {
-      run.report.add("label display, " + d->cls, line + "; " + d->detail());
+    const PointDifference* d = differing_point(run, points, rule_properties[r]);
+    if (d != nullptr && !class_for(*d, rule_properties[r]).empty()) {
+      run.report.add("label display, " + class_for(*d, rule_properties[r]),
+                     line + "; " + d->detail());
       return;
     }
   }
@@ -1019,8 +1038,10 @@ void compare_host(HostRun& run, const std::string& input, const std::string& sou
     const std::string theirs = icu_skeleton(unicode);
     if (ours != theirs) {
       const std::string line = where + ": skeleton ours " + shown(ours) + ", ICU " + shown(theirs);
-      if (const PointDifference* d = differing_point(run, points, prototype | ignorable)) {
-        report.add("host skeleton, " + d->cls, line + "; " + d->detail());
+      const PointDifference* d = differing_point(run, points, prototype | ignorable);
+      if (d != nullptr && !class_for(*d, prototype | ignorable).empty()) {
+        report.add("host skeleton, " + class_for(*d, prototype | ignorable),
+                   line + "; " + d->detail());
       } else {
         report.fail(line);
       }
