@@ -7,7 +7,7 @@ BUILD ?= build
 RLIB := $(BUILD)/rlib
 UNICODE_DATA ?= $(abspath ../shared/unicode)
 
-.PHONY: test cpp-test r-test check demo deps deps-check tables docs bench worst-case clean \
+.PHONY: test cpp-test r-test check demo deps deps-check tables docs bench worst-case clean spoof-diff \
         fuzz sanitize valgrind memcheck memory
 
 test: deps
@@ -43,6 +43,16 @@ deps-check:
 bench:
 	@bash tools/dev/install_deps.sh bench
 	@bash bench/run.sh "$(BUILD)" "$(JOBS)"
+
+# The differential against ICU's spoof checker (also one of the C++ tests):
+# the differences per class, the full list in $(BUILD)/cpp/spoof_differential.txt.
+PUBLIC_SUFFIX_LIST ?= /usr/share/publicsuffix/public_suffix_list.dat
+spoof-diff: deps
+	@mkdir -p $(BUILD)
+	@cmake -S . -B $(BUILD)/cpp -DCMAKE_BUILD_TYPE=Release -DRAVELIN_UNICODE_DATA="$(UNICODE_DATA)" > $(BUILD)/cmake.log 2>&1 \
+	  && cmake --build $(BUILD)/cpp -j $(JOBS) --target spoof_differential >> $(BUILD)/cmake.log 2>&1 \
+	  || { tail -40 $(BUILD)/cmake.log; exit 1; }
+	$(BUILD)/cpp/spoof_differential "$(UNICODE_DATA)" "$(PUBLIC_SUFFIX_LIST)" $(BUILD)/cpp/spoof_differential.txt
 
 # Worst-case inputs from 1 KiB to 1 MiB: times and doubling ratios.
 worst-case:

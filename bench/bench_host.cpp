@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/normalize.hpp"
+#include "host/security.hpp"
 #include "unicode/tables.hpp"
 
 namespace {
@@ -116,6 +117,49 @@ void BM_AceHostsCheck(benchmark::State& state) {
   run(state, ace_hosts, check);
 }
 
+// The skeleton and the safe display form with kept buffers, beside the
+// Unicode form they start from, on the same hosts: every IDN host above, and
+// lookalikes whose labels the display rules keep (a whole-script confusable,
+// which needs its skeleton, and a mixed-script label).
+const std::vector<std::string> lookalike_hosts = {
+    "\u0430\u0440\u0440\u04CF\u0435.com",     // whole-script confusable
+    "g\u043E\u043Egle.com",                     // Latin and Cyrillic
+    "\u0440\u0430\u0443\u0440\u0430l.com",     // Cyrillic and Latin
+    "\u043F\u0440\u0438\u043C\u0435\u0440.com",  // Cyrillic, skeleton not ASCII
+};
+
+template <class Call>
+auto with_buffers(Call call) {
+  return [call](const std::string& host) {
+    static std::string first;
+    static std::string second;
+    return call(host, first, second);
+  };
+}
+auto unicode_into = with_buffers([](const std::string& host, std::string& unicode, std::string&) {
+  return host_to_unicode_into(host.data(), host.size(), options, unicode);
+});
+auto display_into = with_buffers([](const std::string& host, std::string& unicode,
+                                    std::string& display) {
+  DisplayRule rule;
+  return host_to_display_into(host.data(), host.size(), options, unicode, display, rule);
+});
+auto skeleton_into = with_buffers([](const std::string& host, std::string& unicode,
+                                     std::string& skeleton) {
+  return host_skeleton_into(host.data(), host.size(), options, unicode, skeleton);
+});
+void BM_IdnHostsUnicodeInto(benchmark::State& state) { run(state, idn_hosts, unicode_into); }
+void BM_IdnHostsDisplayInto(benchmark::State& state) { run(state, idn_hosts, display_into); }
+void BM_IdnHostsSkeletonInto(benchmark::State& state) { run(state, idn_hosts, skeleton_into); }
+void BM_AsciiUnicodeInto(benchmark::State& state) { run(state, ascii_hosts, unicode_into); }
+void BM_AsciiDisplayInto(benchmark::State& state) { run(state, ascii_hosts, display_into); }
+void BM_AsciiSkeletonInto(benchmark::State& state) { run(state, ascii_hosts, skeleton_into); }
+void BM_LookalikeUnicodeInto(benchmark::State& state) { run(state, lookalike_hosts, unicode_into); }
+void BM_LookalikeDisplayInto(benchmark::State& state) { run(state, lookalike_hosts, display_into); }
+void BM_LookalikeSkeletonInto(benchmark::State& state) {
+  run(state, lookalike_hosts, skeleton_into);
+}
+
 BENCHMARK(BM_AsciiFastPath);
 BENCHMARK(BM_AsciiFullPipeline);
 BENCHMARK(BM_AsciiUpperFastPath);
@@ -129,3 +173,12 @@ BENCHMARK(BM_AceHostsToUnicode);
 BENCHMARK(BM_AceHostsCheck);
 
 }  // namespace
+BENCHMARK(BM_IdnHostsUnicodeInto);
+BENCHMARK(BM_IdnHostsDisplayInto);
+BENCHMARK(BM_IdnHostsSkeletonInto);
+BENCHMARK(BM_AsciiUnicodeInto);
+BENCHMARK(BM_AsciiDisplayInto);
+BENCHMARK(BM_AsciiSkeletonInto);
+BENCHMARK(BM_LookalikeUnicodeInto);
+BENCHMARK(BM_LookalikeDisplayInto);
+BENCHMARK(BM_LookalikeSkeletonInto);

@@ -1,6 +1,7 @@
 // Host normalisation, the Unicode form of hosts and whole-name Punycode side
 // by side with ICU and libidn2, on the same hosts in the same process, with a plain copy of each
-// host as the floor. The hosts come from bench/make_corpus.py (four classes);
+// host as the floor; skeletons and the safe display form beside ICU's spoof
+// checker. The hosts come from bench/make_corpus.py (four classes);
 // the folder is compiled in and RAVELIN_BENCH_CORPUS overrides it.
 //
 // Before timing, every host of a class goes through all three: a host on which
@@ -12,6 +13,8 @@
 #include <benchmark/benchmark.h>
 #include <idn2.h>
 #include <unicode/uidna.h>
+#include <unicode/uset.h>
+#include <unicode/uspoof.h>
 
 #include <dlfcn.h>
 
@@ -26,6 +29,7 @@
 #include "core/errors.hpp"
 #include "domain/service.hpp"
 #include "host/normalize.hpp"
+#include "host/security.hpp"
 
 // libidn2's label codec. Its header does not declare it and the library
 // exports it only under a non-default symbol version, so it is looked up at
@@ -407,6 +411,135 @@ void BM_PunyIdn2(benchmark::State& state) {
   });
 }
 
+// ---------------------------------------------- skeletons and safe display
+
+// ICU's spoof checker: the skeleton, and the checks that match the display
+// rules (Identifier_Status through the allowed set, the restriction level at
+// Moderately Restrictive, mixed numbers, invisible marks).
+USpoofChecker* icu_spoof() {
+  static USpoofChecker* const checker = [] {
+    UErrorCode error = U_ZERO_ERROR;
+    USpoofChecker* made = uspoof_open(&error);
+    USet* allowed = uset_cloneAsThawed(uspoof_getRecommendedSet(&error));
+    uset_addAll(allowed, uspoof_getInclusionSet(&error));
+    uspoof_setAllowedChars(made, allowed, &error);
+    uset_close(allowed);
+    uspoof_setRestrictionLevel(made, USPOOF_MODERATELY_RESTRICTIVE);
+    uspoof_setChecks(made,
+                     USPOOF_RESTRICTION_LEVEL | USPOOF_MIXED_NUMBERS | USPOOF_INVISIBLE |
+                         USPOOF_CHAR_LIMIT,
+                     &error);
+    if (U_FAILURE(error)) throw std::runtime_error("uspoof_open failed");
+    return made;
+  }();
+  return checker;
+}
+
+inline int icu_skeleton(const char* text, int size, char* out, int capacity) {
+  UErrorCode error = U_ZERO_ERROR;
+  return uspoof_getSkeletonUTF8(icu_spoof(), 0, text, size, out, capacity, &error);
+}
+
+// The display rules judge each label on its own, so ICU checks each label
+// of the Unicode form (one check of the whole host would mix the scripts of
+// its labels); it is spared writing the xn-- form of a label it flags.
+inline bool icu_display_flags(const char* unicode, int size) {
+  bool flagged = false;
+  int start = 0;
+  for (int i = 0; i <= size; ++i) {
+    if (i < size && unicode[i] != '.') continue;
+    bool ascii = true;
+    for (int k = start; k < i; ++k) ascii &= static_cast<unsigned char>(unicode[k]) < 0x80;
+    if (!ascii) {
+      UErrorCode error = U_ZERO_ERROR;
+      flagged |= uspoof_check2UTF8(icu_spoof(), unicode + start, i - start, nullptr, &error) != 0;
+    }
+    start = i + 1;
+  }
+  return flagged;
+}
+
+// The Unicode forms of a class's timed hosts, for the skeleton step alone.
+const std::vector<std::string>& unicode_forms(int host_class) {
+  static std::vector<std::string> forms[4];
+  static bool ready[4] = {};
+  if (!ready[host_class]) {
+    for (const std::string& host : host_set(to_unicode, host_class).hosts) {
+      forms[host_class].push_back(ravelin_outcome(to_unicode, host).value);
+    }
+    ready[host_class] = true;
+  }
+  return forms[host_class];
+}
+
+// Arguments of the benchmarks below: the class. They time the Unicode
+// form's hosts (those on which ICU's ToUnicode agrees), with kept buffers.
+const HostSet& unicode_set(const benchmark::State& state) {
+  return host_set(to_unicode, static_cast<int>(state.range(0)));
+}
+
+void BM_Skeleton(benchmark::State& state) {
+  std::string unicode, skeleton;
+  run(state, unicode_set(state), [&](const std::string& host) {
+    benchmark::DoNotOptimize(host_skeleton_into(host.data(), host.size(), options, unicode, skeleton));
+    benchmark::DoNotOptimize(skeleton.data());
+  });
+}
+
+void BM_Display(benchmark::State& state) {
+  std::string unicode, display;
+  run(state, unicode_set(state), [&](const std::string& host) {
+    DisplayRule rule = DisplayRule::none;
+    benchmark::DoNotOptimize(
+        host_to_display_into(host.data(), host.size(), options, unicode, display, rule));
+    benchmark::DoNotOptimize(rule);
+  });
+}
+
+void BM_IcuSkeleton(benchmark::State& state) {
+  run(state, unicode_set(state), [](const std::string& host) {
+    char unicode[1024], skeleton[4096];
+    int length = 0;
+    if (icu_to_unicode(host, unicode, sizeof unicode, length)) {
+      benchmark::DoNotOptimize(icu_skeleton(unicode, length, skeleton, sizeof skeleton));
+    }
+    benchmark::DoNotOptimize(skeleton);
+  });
+}
+
+void BM_IcuDisplay(benchmark::State& state) {
+  run(state, unicode_set(state), [](const std::string& host) {
+    char unicode[1024];
+    int length = 0;
+    if (icu_to_unicode(host, unicode, sizeof unicode, length)) {
+      benchmark::DoNotOptimize(icu_display_flags(unicode, length));
+    }
+  });
+}
+
+// The skeleton step alone, on the Unicode forms: forms[i] is the form of
+// the i-th host of the set, which run walks in order.
+void BM_SkeletonStep(benchmark::State& state) {
+  const std::vector<std::string>& forms = unicode_forms(static_cast<int>(state.range(0)));
+  std::string skeleton;
+  run(state, unicode_set(state), [&, i = std::size_t{0}](const std::string&) mutable {
+    const std::string& form = forms[i++ % forms.size()];
+    benchmark::DoNotOptimize(text_skeleton(form.data(), form.size(), options.version, skeleton));
+    benchmark::DoNotOptimize(skeleton.data());
+  });
+}
+
+void BM_IcuSkeletonStep(benchmark::State& state) {
+  const std::vector<std::string>& forms = unicode_forms(static_cast<int>(state.range(0)));
+  run(state, unicode_set(state), [&, i = std::size_t{0}](const std::string&) mutable {
+    const std::string& form = forms[i++ % forms.size()];
+    char skeleton[4096];
+    benchmark::DoNotOptimize(
+        icu_skeleton(form.data(), static_cast<int>(form.size()), skeleton, sizeof skeleton));
+    benchmark::DoNotOptimize(skeleton);
+  });
+}
+
 // Arguments: the form (0 ASCII, 1 Unicode), then the class (0 ascii_lower,
 // 1 ascii_mixed, 2 idn_unicode, 3 idn_ace).
 BENCHMARK(BM_Copy)->ArgsProduct({{to_ascii, to_unicode}, {0, 1, 2, 3}});
@@ -418,5 +551,12 @@ BENCHMARK(BM_Idn2)->ArgsProduct({{to_ascii, to_unicode}, {0, 1, 2, 3}});
 BENCHMARK(BM_PunyCopy)->Arg(1)->Arg(0);
 BENCHMARK(BM_PunyRavelin)->Arg(1)->Arg(0);
 BENCHMARK(BM_PunyIdn2)->Arg(1)->Arg(0);
+// Argument: the class (2 idn_unicode, 3 idn_ace).
+BENCHMARK(BM_Skeleton)->Arg(idn_unicode)->Arg(idn_ace);
+BENCHMARK(BM_Display)->Arg(idn_unicode)->Arg(idn_ace);
+BENCHMARK(BM_IcuSkeleton)->Arg(idn_unicode)->Arg(idn_ace);
+BENCHMARK(BM_IcuDisplay)->Arg(idn_unicode)->Arg(idn_ace);
+BENCHMARK(BM_SkeletonStep)->Arg(idn_unicode);
+BENCHMARK(BM_IcuSkeletonStep)->Arg(idn_unicode);
 
 }  // namespace

@@ -11,6 +11,11 @@ columns say whether the targets the project set itself are met in this run.
 "ravelin" is the call bulk callers use (the R routines' *_into, writing into a
 buffer it keeps, as ICU writes into the caller's); "+string" is the one-host
 call that returns each result as a new std::string.
+
+The skeleton and safe-display table sets each call beside this library's own
+Unicode form (host_to_unicode_into) and beside ICU doing the same job:
+uidna_nameToUnicodeUTF8 then uspoof_getSkeletonUTF8, or then
+uspoof_check2UTF8 on each label at Moderately Restrictive.
 """
 
 import json
@@ -34,6 +39,11 @@ GOALS = {
         "idn_ace": (1 / 3, None, None),
     },
 }
+# Skeletons and the safe display form, per class: the largest ratio to this
+# library's Unicode form (None: no goal), and the ratio to ICU to stay below.
+SECURITY_GOALS = {"idn_unicode": (1.5, 1.0), "idn_ace": (None, 1.0)}
+SECURITY_CLASSES = [(2, "idn_unicode"), (3, "idn_ace")]
+
 FORMS = [
     (0, "Host normalisation (all flags off, Unicode 17.0.0), median ns per host",
      "goals: r/ICU <= 1/4 (ASCII), 1/2.5 (IDN), 1/3 (xn--); r/idn2 <= 1/30;"
@@ -107,6 +117,43 @@ def main():
                 int(br["total"])))
         print(goals_line)
         print()
+    print("Skeletons and the safe display form (host_skeleton_into, host_to_display_into;"
+          " Unicode 17.0.0), median ns per host")
+    print("{:<12} {:>7} {:>8} {:>8} {:>8} {:>8} {:>8}  {:>6} {:>6} {:>6} {:>6}  {}".format(
+        "class", "timed", "to_uni", "skelet", "display", "ICU skel", "ICU disp",
+        "sk/tu", "di/tu", "sk/ICU", "di/ICU", "goals"))
+    for i, cls in SECURITY_CLASSES:
+        to_unicode, _ = get("BM_Ravelin/1/%d" % i)
+        skeleton, bs = get("BM_Skeleton/%d" % i)
+        display, _ = get("BM_Display/%d" % i)
+        icu_skeleton, _ = get("BM_IcuSkeleton/%d" % i)
+        icu_display, _ = get("BM_IcuDisplay/%d" % i)
+        if skeleton is None or bs is None:
+            print("{:<12} not run".format(cls))
+            continue
+
+        def ratio(a, b):
+            return a / b if a is not None and b else None
+        to_unicode_goal, icu_goal = SECURITY_GOALS[cls]
+        ratios = (ratio(skeleton, to_unicode), ratio(display, to_unicode),
+                  ratio(skeleton, icu_skeleton), ratio(display, icu_display))
+        met = []
+        if to_unicode_goal is not None:
+            met += ["ok" if r is not None and r <= to_unicode_goal else "MISS" for r in ratios[:2]]
+        met += ["ok" if r is not None and r < icu_goal else "MISS" for r in ratios[2:]]
+        print("{:<12} {:>7} {} {} {} {} {}  {} {} {} {}  {}".format(
+            cls, int(bs["hosts"]), fmt(to_unicode, 8), fmt(skeleton, 8), fmt(display, 8),
+            fmt(icu_skeleton, 8), fmt(icu_display, 8),
+            *(fmt(r, 6, 2) for r in ratios), "/".join(met)))
+    step, _ = get("BM_SkeletonStep/2")
+    icu_step, _ = get("BM_IcuSkeletonStep/2")
+    if step is not None:
+        print("skeleton step alone, on the Unicode forms of idn_unicode: ravelin {}, ICU {},"
+              " r/ICU {}".format(fmt(step, 1), fmt(icu_step, 1),
+                                 fmt(step / icu_step if icu_step else None, 1, 2)))
+    print("goals: sk/tu and di/tu <= 1.5 (IDN); sk/ICU and di/ICU < 1; to_uni is ravelin's"
+          " Unicode form above; ICU checks each label and writes no xn-- form")
+    print()
     print("Whole-name Punycode (strict off), median ns per host; ICU offers no"
           " public Punycode call")
     print("{:<16} {:>7} {:>6} {:>8} {:>8}  {:>8} {:>8}  {}".format(

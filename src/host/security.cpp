@@ -164,40 +164,216 @@ std::size_t skeleton_points(const std::uint32_t* points, std::size_t count,
   return out.size();
 }
 
+// Writes the full canonical decomposition of cp to pieces and returns how
+// many code points it has (1, cp itself, when it has none).
+template <class Tables>
+std::uint32_t decompose_point(std::uint32_t cp, const std::uint32_t*& pieces,
+                              std::uint32_t (&jamo)[3]) noexcept {
+  const unsigned jamo_count = hangul_decompose(cp, jamo);
+  if (jamo_count != 0) {
+    pieces = jamo;
+    return jamo_count;
+  }
+  std::uint32_t length = 0;
+  pieces = Tables::canonical_decomposition(cp, length);
+  return pieces == nullptr ? 0 : length;
+}
+
+// What the skeleton makes of each ASCII code point, read once per version:
+// itself (most), the UTF-8 of its decomposed prototype when that holds no
+// mark, or nothing here (general) for the code point path to answer.
+template <class Tables>
+class AsciiSkeletons {
+ public:
+  enum Kind : std::uint8_t { itself, replaced, general };
+  struct Entry {
+    Kind kind = itself;
+    std::uint8_t size = 0;
+    char bytes[14] = {};
+  };
+
+  AsciiSkeletons() {
+    for (std::uint32_t c = 0; c < 0x80; ++c) {
+      std::uint32_t length = 0;
+      const std::uint32_t* prototype = Tables::confusable_prototype(c, length);
+      if (prototype == nullptr) continue;
+      std::string bytes;
+      bool starters = true;
+      for (std::uint32_t k = 0; k < length; ++k) {
+        std::uint32_t jamo[3];
+        const std::uint32_t* pieces = nullptr;
+        std::uint32_t count = hangul_decompose(prototype[k], jamo);
+        if (count != 0) {
+          pieces = jamo;
+        } else {
+          pieces = Tables::canonical_decomposition(prototype[k], count);
+          if (pieces == nullptr) {
+            pieces = prototype + k;
+            count = 1;
+          }
+        }
+        for (std::uint32_t i = 0; i < count; ++i) {
+          starters = starters && Tables::combining_class(pieces[i]) == 0;
+          append_utf8(bytes, pieces[i]);
+        }
+      }
+      Entry& entry = entries_[c];
+      if (!starters || bytes.size() > sizeof entry.bytes) {
+        entry.kind = general;
+        continue;
+      }
+      entry.kind = replaced;
+      entry.size = static_cast<std::uint8_t>(bytes.size());
+      std::memcpy(entry.bytes, bytes.data(), bytes.size());
+    }
+  }
+  const Entry& operator[](unsigned char c) const noexcept { return entries_[c]; }
+
+  static const AsciiSkeletons& get() {
+    static const AsciiSkeletons skeletons;
+    return skeletons;
+  }
+
+ private:
+  Entry entries_[0x80];
+};
+
+enum class OnePass { done, reorder, malformed };
+
+// The skeleton of text[0, size) in one pass, written as UTF-8 to out from
+// the first code point that it changes on (out is left alone, and same set,
+// when it changes none). Removal and replacement work on single code points,
+// so where the decomposed text is already in canonical order, and what is
+// written stays so, both NFDs are just the decompositions: that is every
+// host but those that stack marks in unusual ways, and those answer reorder
+// for the full computation.
+template <class Tables>
+OnePass skeleton_one_pass(const char* text, std::size_t size, std::string& out, bool& same) {
+  bool diverged = false;
+  const auto diverge = [&](std::size_t at) {
+    if (!diverged) out.assign(text, at);
+    diverged = true;
+  };
+  // The combining class of the last code point of the decomposed text, and
+  // of the last one written; a mark of a lower class after one of a higher
+  // would need ordering.
+  std::uint8_t decomposed_class = 0;
+  std::uint8_t written_class = 0;
+  bool written_in_order = true;
+  const auto write = [&](std::uint32_t cp, std::uint8_t cls) {
+    written_in_order = written_in_order && (cls == 0 || cls >= written_class);
+    written_class = cls;
+    append_utf8(out, cp);
+  };
+  const auto write_prototype = [&](const std::uint32_t* prototype, std::uint32_t length) {
+    for (std::uint32_t k = 0; k < length; ++k) {
+      const std::uint32_t p = prototype[k];
+      std::uint32_t jamo[3];
+      const std::uint32_t* pieces = nullptr;
+      if (p < 0x80) {
+        written_class = 0;
+        out.push_back(static_cast<char>(p));
+        continue;
+      }
+      const std::uint32_t count = decompose_point<Tables>(p, pieces, jamo);
+      if (count == 0) {
+        write(p, combining_class_of<Tables>(p));
+        continue;
+      }
+      for (std::uint32_t i = 0; i < count; ++i) {
+        write(pieces[i], combining_class_of<Tables>(pieces[i]));
+      }
+    }
+  };
+  // One code point of the decomposed text, removed, replaced or kept; false
+  // when the decomposed text is out of order.
+  const auto take = [&](std::uint32_t cp, std::uint8_t flags, std::size_t start,
+                        std::size_t stop) {
+    const std::uint8_t cls = combining_class_of<Tables>(cp);
+    if (cls != 0 && cls < decomposed_class) return false;
+    decomposed_class = cls;
+    if ((flags & SecurityFlag::default_ignorable) != 0) {
+      diverge(start);
+      return true;
+    }
+    std::uint32_t length = 0;
+    const std::uint32_t* prototype = Tables::confusable_prototype(cp, length);
+    if (prototype != nullptr) {
+      diverge(start);
+      write_prototype(prototype, length);
+    } else if (stop != start) {
+      written_in_order = written_in_order && (cls == 0 || cls >= written_class);
+      written_class = cls;
+      if (diverged) out.append(text + start, stop - start);
+    } else {
+      write(cp, cls);
+    }
+    return true;
+  };
+
+  const AsciiSkeletons<Tables>& ascii = AsciiSkeletons<Tables>::get();
+  for (std::size_t pos = 0; pos < size;) {
+    const std::size_t start = pos;
+    std::uint32_t cp = static_cast<unsigned char>(text[pos]);
+    if (cp < 0x80) {
+      // text[copied, pos) is its own skeleton and not yet written.
+      std::size_t copied = pos;
+      for (; pos < size; ++pos) {
+        const auto c = static_cast<unsigned char>(text[pos]);
+        if (c >= 0x80) break;
+        const auto& entry = ascii[c];
+        if (entry.kind == AsciiSkeletons<Tables>::itself) continue;
+        if (entry.kind == AsciiSkeletons<Tables>::general) break;
+        if (diverged) {
+          out.append(text + copied, pos - copied);
+        } else {
+          diverge(pos);
+        }
+        out.append(entry.bytes, entry.size);
+        copied = pos + 1;
+      }
+      if (diverged) out.append(text + copied, pos - copied);
+      decomposed_class = 0;
+      written_class = 0;
+      if (pos < size && static_cast<unsigned char>(text[pos]) < 0x80) {
+        const std::size_t at = pos++;
+        take(static_cast<unsigned char>(text[at]), 0, at, pos);
+      }
+      continue;
+    }
+    ErrorCode error{};
+    if (!decode_utf8_sequence(text, size, pos, cp, error)) return OnePass::malformed;
+    const SecurityRecord record = Tables::security(cp);
+    std::uint32_t jamo[3];
+    const std::uint32_t* pieces = nullptr;
+    const std::uint32_t count = (record.flags & SecurityFlag::decomposes) == 0
+                                    ? 0
+                                    : decompose_point<Tables>(cp, pieces, jamo);
+    if (count == 0) {
+      if (!take(cp, record.flags, start, pos)) return OnePass::reorder;
+      continue;
+    }
+    diverge(start);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const std::uint32_t piece = pieces[i];
+      const std::uint8_t flags = piece < 0x80 ? 0 : Tables::security(piece).flags;
+      // A start equal to its stop: the piece is written, not copied.
+      if (!take(piece, flags, pos, pos)) return OnePass::reorder;
+    }
+  }
+  if (!written_in_order) return OnePass::reorder;
+  same = !diverged;
+  return OnePass::done;
+}
+
 // The skeleton of text[0, size) in out, except when it is the text itself:
 // then same is set and out is left as it was. False for malformed UTF-8.
-// ASCII text is mapped byte by byte: no ASCII code point decomposes, is
-// ignorable or has a combining class, so only a prototype outside ASCII
-// sends it through the code points.
 template <class Tables>
 bool skeleton_utf8(const char* text, std::size_t size, std::string& out, bool& same,
                    LazyScratch& lazy) {
   same = false;
-  std::size_t i = 0;
-  std::uint32_t length = 0;
-  for (; i < size; ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x80 || Tables::confusable_prototype(c, length) != nullptr) break;
-  }
-  if (i == size) {
-    same = true;
-    return true;
-  }
-  out.assign(text, i);
-  for (; i < size; ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x80) break;
-    const std::uint32_t* prototype = Tables::confusable_prototype(c, length);
-    if (prototype == nullptr) {
-      out.push_back(static_cast<char>(c));
-      continue;
-    }
-    std::uint32_t k = 0;
-    while (k < length && prototype[k] < 0x80) ++k;
-    if (k < length) break;
-    for (k = 0; k < length; ++k) out.push_back(static_cast<char>(prototype[k]));
-  }
-  if (i == size) return true;
+  const OnePass pass = skeleton_one_pass<Tables>(text, size, out, same);
+  if (pass != OnePass::reorder) return pass == OnePass::done;
 
   SecurityScratch& scratch = lazy.get();
   std::size_t count = 0;
@@ -347,9 +523,10 @@ bool within_moderately_restrictive(const LabelScan& scan) noexcept {
   return (scan.latinless.words[0] & (highly | moderately)) != 0;
 }
 
-// The marks rule on the NFD of a label that has code points to decompose.
+// The marks rule on the NFD written out, for labels whose marks need
+// reordering.
 template <class Tables>
-bool nfd_marks_broken(const char* label, std::size_t size, SecurityScratch& scratch) {
+bool nfd_marks_broken_ordered(const char* label, std::size_t size, SecurityScratch& scratch) {
   std::size_t count = 0;
   if (!decode_into(label, size, scratch.points, count)) return false;
   const std::size_t nfd_size =
@@ -365,17 +542,117 @@ bool nfd_marks_broken(const char* label, std::size_t size, SecurityScratch& scra
   return false;
 }
 
-// Whether the label's skeleton holds only ASCII letters, digits and '-'.
+// The marks rule on the NFD of a label that has code points to decompose.
+// The decomposed code points are read as they come: only where marks would
+// need reordering is the NFD written out.
 template <class Tables>
-bool skeleton_is_ascii_word(const char* label, std::size_t size, SecurityScratch& scratch) {
-  std::size_t count = 0;
-  if (!decode_into(label, size, scratch.points, count)) return false;
-  const std::size_t skeleton_size =
-      skeleton_points<Tables>(scratch.points.data.get(), count, scratch);
-  const std::uint32_t* skeleton = scratch.skeleton.data.get();
-  for (std::size_t i = 0; i < skeleton_size; ++i) {
-    const std::uint32_t cp = skeleton[i];
-    if (!((cp | 0x20) - 'a' < 26 || cp - '0' < 10 || cp == '-')) return false;
+bool nfd_marks_broken(const char* label, std::size_t size, LazyScratch& lazy) {
+  bool broken = false;
+  MarkRun marks;
+  std::uint8_t last_class = 0;
+  for (std::size_t pos = 0; pos < size;) {
+    std::uint32_t cp = static_cast<unsigned char>(label[pos]);
+    if (cp < 0x80) {
+      ++pos;
+      marks.length = 0;
+      last_class = 0;
+      continue;
+    }
+    ErrorCode error{};
+    if (!decode_utf8_sequence(label, size, pos, cp, error)) return false;
+    // Jamo are neither marks nor reordered.
+    if (cp - hangul::s_base < hangul::s_count) {
+      marks.length = 0;
+      last_class = 0;
+      continue;
+    }
+    const SecurityRecord record = Tables::security(cp);
+    std::uint32_t jamo[3];
+    const std::uint32_t* pieces = &cp;
+    std::uint32_t count = 1;
+    if ((record.flags & SecurityFlag::decomposes) != 0) {
+      count = decompose_point<Tables>(cp, pieces, jamo);
+      if (count == 0) {
+        pieces = &cp;
+        count = 1;
+      }
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const std::uint32_t piece = pieces[i];
+      const std::uint8_t cls = combining_class_of<Tables>(piece);
+      if (cls != 0 && cls < last_class) {
+        return nfd_marks_broken_ordered<Tables>(label, size, lazy.get());
+      }
+      last_class = cls;
+      const std::uint8_t flags =
+          piece == cp ? record.flags : piece < 0x80 ? 0 : Tables::security(piece).flags;
+      broken = !marks.add(piece, (flags & SecurityFlag::nonspacing_mark) != 0) || broken;
+    }
+  }
+  return broken;
+}
+
+bool is_ascii_word_point(std::uint32_t cp) noexcept {
+  return (cp | 0x20) - 'a' < 26 || cp - '0' < 10 || cp == '-';
+}
+
+// Whether cp, once decomposed, is all ASCII letters, digits and '-'.
+template <class Tables>
+bool decomposes_to_ascii_word(std::uint32_t cp) noexcept {
+  if (cp < 0x80) return is_ascii_word_point(cp);
+  std::uint32_t jamo[3];
+  const std::uint32_t* pieces = nullptr;
+  const std::uint32_t count = decompose_point<Tables>(cp, pieces, jamo);
+  if (count == 0) return false;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (!(pieces[i] < 0x80 && is_ascii_word_point(pieces[i]))) return false;
+  }
+  return true;
+}
+
+// One code point of the label's NFD: ignorable, or mapped to a prototype that
+// decomposes to ASCII letters, digits and '-'.
+template <class Tables>
+bool maps_to_ascii_word(std::uint32_t cp, std::uint8_t flags) noexcept {
+  if ((flags & SecurityFlag::default_ignorable) != 0) return true;
+  std::uint32_t length = 0;
+  const std::uint32_t* prototype = Tables::confusable_prototype(cp, length);
+  if (prototype == nullptr) return decomposes_to_ascii_word<Tables>(cp);
+  for (std::uint32_t k = 0; k < length; ++k) {
+    if (!decomposes_to_ascii_word<Tables>(prototype[k])) return false;
+  }
+  return true;
+}
+
+// Whether the label's skeleton holds only ASCII letters, digits and '-'.
+// Which code points a skeleton holds does not depend on their order, so
+// neither NFD needs its ordering, nor the skeleton to be written: the first
+// code point that maps outside ASCII answers.
+template <class Tables>
+bool skeleton_is_ascii_word(const char* label, std::size_t size) noexcept {
+  for (std::size_t pos = 0; pos < size;) {
+    std::uint32_t cp = static_cast<unsigned char>(label[pos]);
+    if (cp < 0x80) {
+      ++pos;
+      if (!maps_to_ascii_word<Tables>(cp, 0)) return false;
+      continue;
+    }
+    ErrorCode error{};
+    if (!decode_utf8_sequence(label, size, pos, cp, error)) return false;
+    const SecurityRecord record = Tables::security(cp);
+    std::uint32_t jamo[3];
+    const std::uint32_t* pieces = nullptr;
+    const std::uint32_t count = (record.flags & SecurityFlag::decomposes) == 0
+                                    ? 0
+                                    : decompose_point<Tables>(cp, pieces, jamo);
+    if (count == 0) {
+      if (!maps_to_ascii_word<Tables>(cp, record.flags)) return false;
+      continue;
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const std::uint8_t flags = pieces[i] < 0x80 ? 0 : Tables::security(pieces[i]).flags;
+      if (!maps_to_ascii_word<Tables>(pieces[i], flags)) return false;
+    }
   }
   return true;
 }
@@ -405,14 +682,14 @@ DisplayRule judge_label(const char* label, std::size_t size, const char* host,
   }
   if (!within_moderately_restrictive(scan)) return DisplayRule::restriction_level;
   if (scan.mixed_numbers) return DisplayRule::mixed_numbers;
-  if (scan.decomposes ? nfd_marks_broken<Tables>(label, size, lazy.get()) : scan.marks_broken) {
+  if (scan.decomposes ? nfd_marks_broken<Tables>(label, size, lazy) : scan.marks_broken) {
     return DisplayRule::nonspacing_marks;
   }
   const bool one_other_script = !scan.resolved.empty() && !is_every_script(scan.resolved) &&
                                 !scan.resolved.has(static_cast<unsigned>(Script::Latin));
   if (one_other_script) {
     if (last_ascii < 0) last_ascii = last_label_is_ascii(host, host_size) ? 1 : 0;
-    if (last_ascii == 1 && skeleton_is_ascii_word<Tables>(label, size, lazy.get())) {
+    if (last_ascii == 1 && skeleton_is_ascii_word<Tables>(label, size)) {
       return DisplayRule::whole_script_confusable;
     }
   }

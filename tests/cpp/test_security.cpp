@@ -305,6 +305,7 @@ TEST(SecuritySkeleton, TextSkeletons) {
     // é and e + U+0301 agree whatever follows.
     EXPECT_EQ(text_skeleton_of("\u00E9\u0323", version),
               text_skeleton_of("e\u0323\u0301", version));
+    EXPECT_EQ(text_skeleton_of("\u0107\u0323", version), "c\u0323\u0301");
     std::string out;
     EXPECT_FALSE(text_skeleton("a\xC3(", 3, version, out));
   }
@@ -362,6 +363,7 @@ TEST(SecurityDisplay, RulesOnRealHosts) {
       {"\u043F\u0440\u0438\u043C\u0435\u0440.com", R::none, ""},  // its skeleton is not ASCII
       {"\u0430\u0440\u0440\u04CF\u0435.\u0440\u0444", R::none, ""},  // аррӏе.рф
       {"e\u0301\u0302\u0303\u0304.fr", R::none, ""},    // four marks in NFD
+      {"\u0107\u0323.pl", R::none, ""},  // NFD reorders the acute of ć after the dot below
       // kept
       {"\u0430\u0440\u0440\u04CF\u0435.com", R::whole_script_confusable, "10"},  // аррӏе.com
       {"\u0430\u0440\u0440\u04CF\u0435.com.", R::whole_script_confusable, "100"},
@@ -378,6 +380,7 @@ TEST(SecurityDisplay, RulesOnRealHosts) {
       {"\u0E01\u0E31\u0E34\u0E35\u0E36\u0E37.com", R::nonspacing_marks, "10"},  // five marks
       {"\u00E4\u0308.de", R::nonspacing_marks, "10"},                    // twice in NFD only
       {"\u00E8\u0301\u0302\u0303\u0304.fr", R::nonspacing_marks, "10"},  // five in NFD only
+      {"\u0107\u0323\u0323.pl", R::nonspacing_marks, "10"},  // two dots below, once ordered
       {"\u0430\u0440\u0440\u04CF\u0435.g\u043E\u043Egle.com", R::whole_script_confusable,
        "110"},
       {"b\u00FCcher.g\u043E\u043Egle.\u0430\u0440\u0440\u04CF\u0435.com", R::restriction_level,

@@ -5,6 +5,8 @@ set -euo pipefail
 what=${1:-test}
 
 debs=(r-base-dev r-cran-rcpp r-cran-testthat libgtest-dev cmake g++ python3)
+# The differential against ICU's spoof checker runs with the C++ tests.
+debs+=(libicu-dev pkg-config publicsuffix)
 if [ "$what" = check ]; then
   debs+=(r-cran-knitr r-cran-rmarkdown pandoc)
 fi
