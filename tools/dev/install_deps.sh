@@ -8,7 +8,7 @@ debs=(r-base-dev r-cran-rcpp r-cran-testthat libgtest-dev cmake g++ python3)
 # The differential against ICU's spoof checker runs with the C++ tests.
 debs+=(libicu-dev pkg-config publicsuffix)
 if [ "$what" = check ]; then
-  debs+=(r-cran-knitr r-cran-rmarkdown pandoc)
+  debs+=(r-cran-knitr r-cran-rmarkdown pandoc r-cran-future r-cran-future.apply)
 fi
 if [ "$what" = bench ]; then
   debs+=(libbenchmark-dev libicu-dev libidn2-dev pkg-config r-cran-bench r-cran-urltools)
