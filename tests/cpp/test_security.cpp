@@ -515,9 +515,10 @@ TEST(SecurityInvariants, GeneratedHostsAgreeWithTheReference) {
         EXPECT_EQ(shown.text, R::display(unicode.value, ascii.value, rule)) << host;
         EXPECT_EQ(shown.rule, rule) << host << ": " << display_rule_name(shown.rule) << " vs "
                                     << display_rule_name(rule);
-        EXPECT_EQ(skeleton,
-                  codepoints_to_utf8(R::skeleton(utf8_to_codepoints(unicode.value))))
-            << host;
+        const std::string expected =
+            codepoints_to_utf8(R::skeleton(utf8_to_codepoints(unicode.value)));
+        EXPECT_EQ(skeleton, expected) << host;
+        EXPECT_EQ(text_skeleton_of(unicode.value, version), expected) << host;
         return 0;
       });
     }
