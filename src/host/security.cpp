@@ -340,7 +340,7 @@ class SkeletonPass {
           if (!replaced) continue;
           if (entry.kind == AsciiSkeletons<Tables>::general) break;
           flush(pos);
-          write_bytes(entry.bytes, entry.size);
+          stage(entry.bytes, entry.size);
           pending_ = pos + 1;
         }
         // Every ASCII code point, and every one its prototype decomposes
@@ -377,50 +377,57 @@ class SkeletonPass {
       }
     }
     if (diverged_) {
-      out_.append(staged_, staged_size_);
-      out_.append(text_ + pending_, size_ - pending_);
+      stage(text_ + pending_, size_ - pending_);
+      spill();
     }
     same = !diverged_;
     return OnePass::done;
   }
 
  private:
-  // Writes what is staged, then text[pending, at): the code points before
-  // at that are their own skeleton.
+  // Stages text[pending, at), the code points before at that are their
+  // own skeleton: all of them before the first change.
   void flush(std::size_t at) {
     if (!diverged_) {
-      out_.assign(text_, at);
       diverged_ = true;
-      return;
+      stage(text_, at);
+    } else {
+      stage(text_ + pending_, at - pending_);
     }
-    if (at == pending_) return;
-    out_.append(staged_, staged_size_);
-    staged_size_ = 0;
-    out_.append(text_ + pending_, at - pending_);
   }
 
-  // Written code points are staged, and appended a chunk at a time.
-  void write(std::uint32_t cp) {
-    if (staged_size_ > sizeof staged_ - 4) {
+  // The skeleton is staged on the stack and written out a chunk at a time:
+  // once for a host of ordinary length.
+  void spill() {
+    if (out_started_) {
       out_.append(staged_, staged_size_);
-      staged_size_ = 0;
+    } else {
+      out_.assign(staged_, staged_size_);
+      out_started_ = true;
     }
-    staged_size_ += encode_point(cp, staged_ + staged_size_);
+    staged_size_ = 0;
   }
-  void write_bytes(const char* bytes, std::size_t size) {
-    if (staged_size_ > sizeof staged_ - size) {
-      out_.append(staged_, staged_size_);
-      staged_size_ = 0;
+  void stage(const char* bytes, std::size_t size) {
+    if (size > sizeof staged_ - staged_size_) {
+      spill();
+      if (size > sizeof staged_) {
+        out_.append(bytes, size);
+        return;
+      }
     }
     std::memcpy(staged_ + staged_size_, bytes, size);
     staged_size_ += size;
+  }
+  void write(std::uint32_t cp) {
+    if (sizeof staged_ - staged_size_ < 4) spill();
+    staged_size_ += encode_point(cp, staged_ + staged_size_);
   }
 
   // One code point of the decomposed text: a piece of a decomposition
   // (written, not copied), or text[start, stop) as it stands. checked asks
   // for its order to be checked against the code points around it. False
   // when the order of marks would need the full computation.
-  bool take(std::uint32_t cp, std::uint8_t flags, bool piece, bool checked, std::size_t start,
+  [[gnu::always_inline]] bool take(std::uint32_t cp, std::uint8_t flags, bool piece, bool checked, std::size_t start,
             std::size_t stop) {
     int cls = -1;
     if (checked || decomposed_checked_) {
@@ -480,8 +487,9 @@ class SkeletonPass {
   std::string& out_;
   bool diverged_ = false;
   std::size_t pending_ = 0;
-  char staged_[64];
+  char staged_[256];
   std::size_t staged_size_ = 0;
+  bool out_started_ = false;
   // The last code point of the decomposed text, and whether its order with
   // the next one is to be checked: it was a piece of a decomposition, or of
   // text not known to be NFC.
