@@ -71,7 +71,8 @@ class PointSink {
         points_(block.capacity >= expected ? block.data.get() : block.grow(expected, nullptr, 0)) {}
 
   void reserve_more(std::size_t more) {
-    if (block_.capacity - size_ < more) points_ = block_.grow(2 * block_.capacity + more, points_, size_);
+    if (block_.capacity - size_ < more)
+      points_ = block_.grow(2 * block_.capacity + more, points_, size_);
   }
   void push(std::uint32_t cp) {
     reserve_more(1);
@@ -104,8 +105,8 @@ inline bool next_code_point(const char* text, std::size_t size, std::size_t& pos
     const auto second = static_cast<unsigned char>(text[pos + 1]);
     const auto third = static_cast<unsigned char>(text[pos + 2]);
     if ((second & 0xC0) == 0x80 && (third & 0xC0) == 0x80) {
-      cp = (std::uint32_t{lead} & 0x0F) << 12 | (std::uint32_t{second} & 0x3F) << 6 |
-           (third & 0x3F);
+      cp =
+          (std::uint32_t{lead} & 0x0F) << 12 | (std::uint32_t{second} & 0x3F) << 6 | (third & 0x3F);
       pos += 3;
       return true;
     }
@@ -195,7 +196,7 @@ std::size_t skeleton_points(const std::uint32_t* points, std::size_t count,
 // many code points it has (1, cp itself, when it has none).
 template <class Tables>
 inline std::uint32_t decompose_point(std::uint32_t cp, const std::uint32_t*& pieces,
-                              std::uint32_t (&jamo)[3]) noexcept {
+                                     std::uint32_t (&jamo)[3]) noexcept {
   const unsigned jamo_count = hangul_decompose(cp, jamo);
   if (jamo_count != 0) {
     pieces = jamo;
@@ -208,7 +209,8 @@ inline std::uint32_t decompose_point(std::uint32_t cp, const std::uint32_t*& pie
 
 // What the skeleton makes of each ASCII code point, read once per version:
 // itself (most), the UTF-8 of its decomposed prototype when that holds no
-// mark, or nothing here (general) for the code point path to answer.
+// mark, or nothing here (general) for the code point path to answer; no
+// ASCII code point is ignorable, but were one, it would be general too.
 template <class Tables>
 class AsciiSkeletons {
  public:
@@ -223,6 +225,10 @@ class AsciiSkeletons {
     for (std::uint32_t c = 0; c < 0x80; ++c) {
       std::uint32_t length = 0;
       const std::uint32_t* prototype = Tables::confusable_prototype(c, length);
+      if ((Tables::security(c).flags & SecurityFlag::default_ignorable) != 0) {
+        entries_[c].kind = general;
+        continue;
+      }
       if (prototype == nullptr) continue;
       std::string bytes;
       bool starters = true;
@@ -351,7 +357,8 @@ class SkeletonPass {
         written_adjacent_ = !replaced;
         if (pos < size_ && static_cast<unsigned char>(text_[pos]) < 0x80) {
           const std::size_t at = pos++;
-          if (!take(static_cast<unsigned char>(text_[at]), 0, false, false, at, pos)) {
+          const auto c = static_cast<unsigned char>(text_[at]);
+          if (!take(c, Tables::security(c).flags, false, false, at, pos)) {
             return OnePass::reorder;
           }
         }
@@ -427,8 +434,8 @@ class SkeletonPass {
   // (written, not copied), or text[start, stop) as it stands. checked asks
   // for its order to be checked against the code points around it. False
   // when the order of marks would need the full computation.
-  [[gnu::always_inline]] bool take(std::uint32_t cp, std::uint8_t flags, bool piece, bool checked, std::size_t start,
-            std::size_t stop) {
+  [[gnu::always_inline]] bool take(std::uint32_t cp, std::uint8_t flags, bool piece, bool checked,
+                                   std::size_t start, std::size_t stop) {
     int cls = -1;
     if (checked || decomposed_checked_) {
       cls = combining_class_of<Tables>(cp);
@@ -513,7 +520,8 @@ bool skeleton_utf8(const char* text, std::size_t size, bool text_is_nfc, std::st
   SecurityScratch& scratch = lazy.get();
   std::size_t count = 0;
   if (!decode_into(text, size, scratch.points, count)) return false;
-  const std::size_t skeleton_size = skeleton_points<Tables>(scratch.points.data.get(), count, scratch);
+  const std::size_t skeleton_size =
+      skeleton_points<Tables>(scratch.points.data.get(), count, scratch);
   out.clear();
   append_utf8(out, scratch.skeleton.data.get(), skeleton_size);
   same = out.size() == size && std::memcmp(out.data(), text, size) == 0;
@@ -530,8 +538,8 @@ constexpr std::uint64_t bit(Script script) noexcept {
 }
 
 constexpr std::uint64_t every_script_word = ~std::uint64_t{0};
-constexpr ScriptSet every_script{{every_script_word, every_script_word, every_script_word,
-                                  every_script_word}};
+constexpr ScriptSet every_script{
+    {every_script_word, every_script_word, every_script_word, every_script_word}};
 
 bool is_every_script(const ScriptSet& set) noexcept {
   return (set.words[0] & set.words[1] & set.words[2] & set.words[3]) == every_script_word;
@@ -562,7 +570,8 @@ void add_scripts(std::uint16_t index, LabelScan& scan) noexcept {
   if ((first & bit(Script::Han)) != 0) {
     first |= bit(Script::Han_with_Bopomofo) | bit(Script::Japanese) | bit(Script::Korean);
   }
-  if ((first & (bit(Script::Hiragana) | bit(Script::Katakana))) != 0) first |= bit(Script::Japanese);
+  if ((first & (bit(Script::Hiragana) | bit(Script::Katakana))) != 0)
+    first |= bit(Script::Japanese);
   if ((first & bit(Script::Hangul)) != 0) first |= bit(Script::Korean);
   if ((first & bit(Script::Bopomofo)) != 0) first |= bit(Script::Han_with_Bopomofo);
   scan.resolved.words[0] &= first;
@@ -688,8 +697,8 @@ LabelScan scan_label(const char* label, std::size_t size) noexcept {
 // Han_with_Bopomofo and Korean stand for the three groups.
 bool within_moderately_restrictive(const LabelScan& scan) noexcept {
   if (!scan.resolved.empty()) return true;
-  constexpr std::uint64_t highly = bit(Script::Han_with_Bopomofo) | bit(Script::Japanese) |
-                                   bit(Script::Korean);
+  constexpr std::uint64_t highly =
+      bit(Script::Han_with_Bopomofo) | bit(Script::Japanese) | bit(Script::Korean);
   constexpr std::uint64_t recommended = (std::uint64_t{1} << recommended_script_count) - 1;
   constexpr std::uint64_t moderately =
       recommended & ~(bit(Script::Common) | bit(Script::Inherited) | bit(Script::Latin) |
@@ -898,9 +907,8 @@ bool text_skeleton(const char* text, std::size_t size, UnicodeVersion version, s
   });
 }
 
-HostOutcome host_skeleton_into(const char* text, std::size_t size,
-                               const NormalizeOptions& options, std::string& unicode,
-                               std::string& skeleton) {
+HostOutcome host_skeleton_into(const char* text, std::size_t size, const NormalizeOptions& options,
+                               std::string& unicode, std::string& skeleton) {
   HostOutcome outcome = host_to_unicode_into(text, size, options, unicode);
   if (!outcome.ok) return outcome;
   const UnicodeForm form = unicode_form(outcome, text, size, unicode);
