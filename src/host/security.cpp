@@ -87,30 +87,10 @@ class PointSink {
   std::size_t size_ = 0;
 };
 
-// Reads the sequence at text[pos] (a lead byte, 0x80 or above) as
-// decode_utf8_sequence does. The Unicode form is valid UTF-8, so the two-
-// and three-byte sequences that can hold nothing but a scalar value (no
-// overlong form, no surrogate) are read without the decoder's checks.
+// The code point whose lead byte (0x80 or above) is text[pos]; false for
+// malformed UTF-8.
 inline bool next_code_point(const char* text, std::size_t size, std::size_t& pos,
                             std::uint32_t& cp) noexcept {
-  const auto lead = static_cast<unsigned char>(text[pos]);
-  if (lead >= 0xC2 && lead <= 0xDF && size - pos >= 2) {
-    const auto second = static_cast<unsigned char>(text[pos + 1]);
-    if ((second & 0xC0) == 0x80) {
-      cp = (std::uint32_t{lead} & 0x1F) << 6 | (second & 0x3F);
-      pos += 2;
-      return true;
-    }
-  } else if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && size - pos >= 3) {
-    const auto second = static_cast<unsigned char>(text[pos + 1]);
-    const auto third = static_cast<unsigned char>(text[pos + 2]);
-    if ((second & 0xC0) == 0x80 && (third & 0xC0) == 0x80) {
-      cp =
-          (std::uint32_t{lead} & 0x0F) << 12 | (std::uint32_t{second} & 0x3F) << 6 | (third & 0x3F);
-      pos += 3;
-      return true;
-    }
-  }
   ErrorCode error{};
   return decode_utf8_sequence(text, size, pos, cp, error);
 }
@@ -134,23 +114,32 @@ bool decode_into(const char* text, std::size_t size, ScratchBlock<std::uint32_t>
   return true;
 }
 
+// Points pieces at the full canonical decomposition of cp and returns its
+// length; 0 when cp has none.
 template <class Tables>
-void append_decomposition(std::uint32_t cp, PointSink& out) {
-  out.reserve_more(3);
-  std::uint32_t jamo[3];
+inline std::uint32_t decompose_point(std::uint32_t cp, const std::uint32_t*& pieces,
+                                     std::uint32_t (&jamo)[3]) noexcept {
   const unsigned jamo_count = hangul_decompose(cp, jamo);
   if (jamo_count != 0) {
-    for (unsigned k = 0; k < jamo_count; ++k) out.push(jamo[k]);
-    return;
+    pieces = jamo;
+    return jamo_count;
   }
   std::uint32_t length = 0;
-  const std::uint32_t* decomposition = Tables::canonical_decomposition(cp, length);
-  if (decomposition == nullptr) {
+  pieces = Tables::canonical_decomposition(cp, length);
+  return pieces == nullptr ? 0 : length;
+}
+
+template <class Tables>
+void append_decomposition(std::uint32_t cp, PointSink& out) {
+  std::uint32_t jamo[3];
+  const std::uint32_t* pieces = nullptr;
+  const std::uint32_t count = decompose_point<Tables>(cp, pieces, jamo);
+  if (count == 0) {
     out.push(cp);
     return;
   }
-  out.reserve_more(length);
-  for (std::uint32_t k = 0; k < length; ++k) out.push(decomposition[k]);
+  out.reserve_more(count);
+  for (std::uint32_t k = 0; k < count; ++k) out.push(pieces[k]);
 }
 
 template <class Tables>
@@ -192,21 +181,6 @@ std::size_t skeleton_points(const std::uint32_t* points, std::size_t count,
   return out.size();
 }
 
-// Writes the full canonical decomposition of cp to pieces and returns how
-// many code points it has (1, cp itself, when it has none).
-template <class Tables>
-inline std::uint32_t decompose_point(std::uint32_t cp, const std::uint32_t*& pieces,
-                                     std::uint32_t (&jamo)[3]) noexcept {
-  const unsigned jamo_count = hangul_decompose(cp, jamo);
-  if (jamo_count != 0) {
-    pieces = jamo;
-    return jamo_count;
-  }
-  std::uint32_t length = 0;
-  pieces = Tables::canonical_decomposition(cp, length);
-  return pieces == nullptr ? 0 : length;
-}
-
 // What the skeleton makes of each ASCII code point, read once per version:
 // itself (most), the UTF-8 of its decomposed prototype when that holds no
 // mark, or nothing here (general) for the code point path to answer; no
@@ -235,15 +209,10 @@ class AsciiSkeletons {
       for (std::uint32_t k = 0; k < length; ++k) {
         std::uint32_t jamo[3];
         const std::uint32_t* pieces = nullptr;
-        std::uint32_t count = hangul_decompose(prototype[k], jamo);
-        if (count != 0) {
-          pieces = jamo;
-        } else {
-          pieces = Tables::canonical_decomposition(prototype[k], count);
-          if (pieces == nullptr) {
-            pieces = prototype + k;
-            count = 1;
-          }
+        std::uint32_t count = decompose_point<Tables>(prototype[k], pieces, jamo);
+        if (count == 0) {
+          pieces = prototype + k;
+          count = 1;
         }
         for (std::uint32_t i = 0; i < count; ++i) {
           starters = starters && Tables::combining_class(pieces[i]) == 0;
@@ -272,27 +241,6 @@ class AsciiSkeletons {
 };
 
 enum class OnePass { done, reorder, malformed };
-
-// Writes the UTF-8 of cp (at most U+10FFFF) to bytes; returns its length.
-inline std::size_t encode_point(std::uint32_t cp, char* bytes) noexcept {
-  std::size_t size = 0;
-  if (cp < 0x80) {
-    bytes[size++] = static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    bytes[size++] = static_cast<char>(0xC0 | (cp >> 6));
-    bytes[size++] = static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    bytes[size++] = static_cast<char>(0xE0 | (cp >> 12));
-    bytes[size++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    bytes[size++] = static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    bytes[size++] = static_cast<char>(0xF0 | (cp >> 18));
-    bytes[size++] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    bytes[size++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    bytes[size++] = static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return size;
-}
 
 // A code point's combining class, looked up only when an order check asks.
 template <class Tables>
@@ -427,7 +375,7 @@ class SkeletonPass {
   }
   void write(std::uint32_t cp) {
     if (sizeof staged_ - staged_size_ < 4) spill();
-    staged_size_ += encode_point(cp, staged_ + staged_size_);
+    staged_size_ += encode_utf8_point(cp, staged_ + staged_size_);
   }
 
   // One code point of the decomposed text: a piece of a decomposition
