@@ -44,23 +44,9 @@ CodePoints utf8_to_codepoints(std::string_view bytes) {
 }
 
 void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp <= 0x7F) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp <= 0x7FF) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp <= 0xFFFF) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp <= 0x10FFFF) {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    throw_error(ErrorCode::invalid_unicode_code_point);
-  }
+  if (cp > 0x10FFFF) throw_error(ErrorCode::invalid_unicode_code_point);
+  char bytes[4];
+  out.append(bytes, encode_utf8_point(cp, bytes));
 }
 
 void append_utf8(std::string& out, const std::uint32_t* points, std::size_t count) {
@@ -74,23 +60,8 @@ void append_utf8(std::string& out, const std::uint32_t* points, std::size_t coun
     char* at = bytes;
     for (std::size_t i = from; i < to; ++i) {
       const std::uint32_t cp = points[i];
-      if (cp <= 0x7F) {
-        *at++ = static_cast<char>(cp);
-      } else if (cp <= 0x7FF) {
-        *at++ = static_cast<char>(0xC0 | (cp >> 6));
-        *at++ = static_cast<char>(0x80 | (cp & 0x3F));
-      } else if (cp <= 0xFFFF) {
-        *at++ = static_cast<char>(0xE0 | (cp >> 12));
-        *at++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        *at++ = static_cast<char>(0x80 | (cp & 0x3F));
-      } else if (cp <= 0x10FFFF) {
-        *at++ = static_cast<char>(0xF0 | (cp >> 18));
-        *at++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        *at++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        *at++ = static_cast<char>(0x80 | (cp & 0x3F));
-      } else {
-        throw_error(ErrorCode::invalid_unicode_code_point);
-      }
+      if (cp > 0x10FFFF) throw_error(ErrorCode::invalid_unicode_code_point);
+      at += encode_utf8_point(cp, at);
     }
     out.append(bytes, static_cast<std::size_t>(at - bytes));
   }

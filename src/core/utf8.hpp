@@ -67,6 +67,32 @@ inline bool decode_utf8_sequence(const char* text, std::size_t size, std::size_t
   return true;
 }
 
+// Writes the UTF-8 form of cp, which must be at most U+10FFFF, to out (room
+// for 4 bytes) and returns its length: the one encoder, which every caller
+// that appends code points goes through.
+inline std::size_t encode_utf8_point(std::uint32_t cp, char* out) noexcept {
+  if (cp <= 0x7F) {
+    out[0] = static_cast<char>(cp);
+    return 1;
+  }
+  if (cp <= 0x7FF) {
+    out[0] = static_cast<char>(0xC0 | (cp >> 6));
+    out[1] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 2;
+  }
+  if (cp <= 0xFFFF) {
+    out[0] = static_cast<char>(0xE0 | (cp >> 12));
+    out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | (cp >> 18));
+  out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+  out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+  out[3] = static_cast<char>(0x80 | (cp & 0x3F));
+  return 4;
+}
+
 CodePoints utf8_to_codepoints(std::string_view bytes);
 std::string codepoints_to_utf8(const CodePoints& points);
 

@@ -71,7 +71,8 @@ class PointSink {
         points_(block.capacity >= expected ? block.data.get() : block.grow(expected, nullptr, 0)) {}
 
   void reserve_more(std::size_t more) {
-    if (block_.capacity - size_ < more) points_ = block_.grow(2 * block_.capacity + more, points_, size_);
+    if (block_.capacity - size_ < more)
+      points_ = block_.grow(2 * block_.capacity + more, points_, size_);
   }
   void push(std::uint32_t cp) {
     reserve_more(1);
@@ -86,6 +87,14 @@ class PointSink {
   std::size_t size_ = 0;
 };
 
+// The code point whose lead byte (0x80 or above) is text[pos]; false for
+// malformed UTF-8.
+inline bool next_code_point(const char* text, std::size_t size, std::size_t& pos,
+                            std::uint32_t& cp) noexcept {
+  ErrorCode error{};
+  return decode_utf8_sequence(text, size, pos, cp, error);
+}
+
 // Decodes text[0, size) into block; false at a malformed sequence.
 bool decode_into(const char* text, std::size_t size, ScratchBlock<std::uint32_t>& block,
                  std::size_t& count) {
@@ -99,30 +108,38 @@ bool decode_into(const char* text, std::size_t size, ScratchBlock<std::uint32_t>
       continue;
     }
     std::uint32_t cp = 0;
-    ErrorCode error{};
-    if (!decode_utf8_sequence(text, size, pos, cp, error)) return false;
+    if (!next_code_point(text, size, pos, cp)) return false;
     points[count++] = cp;
   }
   return true;
 }
 
+// Points pieces at the full canonical decomposition of cp and returns its
+// length; 0 when cp has none.
 template <class Tables>
-void append_decomposition(std::uint32_t cp, PointSink& out) {
-  out.reserve_more(3);
-  std::uint32_t jamo[3];
+inline std::uint32_t decompose_point(std::uint32_t cp, const std::uint32_t*& pieces,
+                                     std::uint32_t (&jamo)[3]) noexcept {
   const unsigned jamo_count = hangul_decompose(cp, jamo);
   if (jamo_count != 0) {
-    for (unsigned k = 0; k < jamo_count; ++k) out.push(jamo[k]);
-    return;
+    pieces = jamo;
+    return jamo_count;
   }
   std::uint32_t length = 0;
-  const std::uint32_t* decomposition = Tables::canonical_decomposition(cp, length);
-  if (decomposition == nullptr) {
+  pieces = Tables::canonical_decomposition(cp, length);
+  return pieces == nullptr ? 0 : length;
+}
+
+template <class Tables>
+void append_decomposition(std::uint32_t cp, PointSink& out) {
+  std::uint32_t jamo[3];
+  const std::uint32_t* pieces = nullptr;
+  const std::uint32_t count = decompose_point<Tables>(cp, pieces, jamo);
+  if (count == 0) {
     out.push(cp);
     return;
   }
-  out.reserve_more(length);
-  for (std::uint32_t k = 0; k < length; ++k) out.push(decomposition[k]);
+  out.reserve_more(count);
+  for (std::uint32_t k = 0; k < count; ++k) out.push(pieces[k]);
 }
 
 template <class Tables>
@@ -164,24 +181,10 @@ std::size_t skeleton_points(const std::uint32_t* points, std::size_t count,
   return out.size();
 }
 
-// Writes the full canonical decomposition of cp to pieces and returns how
-// many code points it has (1, cp itself, when it has none).
-template <class Tables>
-std::uint32_t decompose_point(std::uint32_t cp, const std::uint32_t*& pieces,
-                              std::uint32_t (&jamo)[3]) noexcept {
-  const unsigned jamo_count = hangul_decompose(cp, jamo);
-  if (jamo_count != 0) {
-    pieces = jamo;
-    return jamo_count;
-  }
-  std::uint32_t length = 0;
-  pieces = Tables::canonical_decomposition(cp, length);
-  return pieces == nullptr ? 0 : length;
-}
-
 // What the skeleton makes of each ASCII code point, read once per version:
 // itself (most), the UTF-8 of its decomposed prototype when that holds no
-// mark, or nothing here (general) for the code point path to answer.
+// mark, or nothing here (general) for the code point path to answer; no
+// ASCII code point is ignorable, but were one, it would be general too.
 template <class Tables>
 class AsciiSkeletons {
  public:
@@ -196,21 +199,20 @@ class AsciiSkeletons {
     for (std::uint32_t c = 0; c < 0x80; ++c) {
       std::uint32_t length = 0;
       const std::uint32_t* prototype = Tables::confusable_prototype(c, length);
+      if ((Tables::security(c).flags & SecurityFlag::default_ignorable) != 0) {
+        entries_[c].kind = general;
+        continue;
+      }
       if (prototype == nullptr) continue;
       std::string bytes;
       bool starters = true;
       for (std::uint32_t k = 0; k < length; ++k) {
         std::uint32_t jamo[3];
         const std::uint32_t* pieces = nullptr;
-        std::uint32_t count = hangul_decompose(prototype[k], jamo);
-        if (count != 0) {
-          pieces = jamo;
-        } else {
-          pieces = Tables::canonical_decomposition(prototype[k], count);
-          if (pieces == nullptr) {
-            pieces = prototype + k;
-            count = 1;
-          }
+        std::uint32_t count = decompose_point<Tables>(prototype[k], pieces, jamo);
+        if (count == 0) {
+          pieces = prototype + k;
+          count = 1;
         }
         for (std::uint32_t i = 0; i < count; ++i) {
           starters = starters && Tables::combining_class(pieces[i]) == 0;
@@ -240,145 +242,234 @@ class AsciiSkeletons {
 
 enum class OnePass { done, reorder, malformed };
 
+// A code point's combining class, looked up only when an order check asks.
+template <class Tables>
+class LazyClass {
+ public:
+  void set(std::uint32_t cp, int cls) noexcept {
+    cp_ = cp;
+    class_ = cls;
+  }
+  std::uint8_t get() noexcept {
+    if (class_ < 0) class_ = combining_class_of<Tables>(cp_);
+    return static_cast<std::uint8_t>(class_);
+  }
+
+ private:
+  std::uint32_t cp_ = 0;
+  int class_ = 0;  // -1 until looked up
+};
+
 // The skeleton of text[0, size) in one pass, written as UTF-8 to out from
 // the first code point that it changes on (out is left alone, and same set,
 // when it changes none). Removal and replacement work on single code points,
-// so where the decomposed text is already in canonical order, and what is
-// written stays so, both NFDs are just the decompositions: that is every
-// host but those that stack marks in unusual ways, and those answer reorder
-// for the full computation.
+// so where the decomposed text is in canonical order, and what is written
+// stays so, both NFDs are just decompositions: that is every host but those
+// that stack marks in unusual ways, and those answer reorder for the full
+// computation.
+//
+// Order is checked only where it can break, so that most code points cost
+// no lookup of their combining class: two code points that follow each
+// other in NFC text (text_is_nfc) are in canonical order, so the decomposed
+// text is checked only next to the pieces of a decomposition; the written
+// text only where a code point was removed or replaced.
 template <class Tables>
-OnePass skeleton_one_pass(const char* text, std::size_t size, std::string& out, bool& same) {
-  bool diverged = false;
-  const auto diverge = [&](std::size_t at) {
-    if (!diverged) out.assign(text, at);
-    diverged = true;
-  };
-  // The combining class of the last code point of the decomposed text, and
-  // of the last one written; a mark of a lower class after one of a higher
-  // would need ordering.
-  std::uint8_t decomposed_class = 0;
-  std::uint8_t written_class = 0;
-  bool written_in_order = true;
-  const auto write = [&](std::uint32_t cp, std::uint8_t cls) {
-    written_in_order = written_in_order && (cls == 0 || cls >= written_class);
-    written_class = cls;
-    append_utf8(out, cp);
-  };
-  const auto write_prototype = [&](const std::uint32_t* prototype, std::uint32_t length) {
-    for (std::uint32_t k = 0; k < length; ++k) {
-      const std::uint32_t p = prototype[k];
+class SkeletonPass {
+ public:
+  SkeletonPass(const char* text, std::size_t size, bool text_is_nfc, std::string& out)
+      : text_(text), size_(size), text_is_nfc_(text_is_nfc), out_(out) {}
+
+  OnePass run(bool& same) {
+    const AsciiSkeletons<Tables>& ascii = AsciiSkeletons<Tables>::get();
+    for (std::size_t pos = 0; pos < size_;) {
+      const std::size_t start = pos;
+      std::uint32_t cp = static_cast<unsigned char>(text_[pos]);
+      if (cp < 0x80) {
+        bool replaced = false;
+        for (; pos < size_; ++pos) {
+          const auto c = static_cast<unsigned char>(text_[pos]);
+          if (c >= 0x80) break;
+          const auto& entry = ascii[c];
+          replaced = entry.kind != AsciiSkeletons<Tables>::itself;
+          if (!replaced) continue;
+          if (entry.kind == AsciiSkeletons<Tables>::general) break;
+          flush(pos);
+          stage(entry.bytes, entry.size);
+          pending_ = pos + 1;
+        }
+        // Every ASCII code point, and every one its prototype decomposes
+        // to here, has class 0.
+        decomposed_.set(0, 0);
+        decomposed_checked_ = false;
+        written_.set(0, 0);
+        written_adjacent_ = !replaced;
+        if (pos < size_ && static_cast<unsigned char>(text_[pos]) < 0x80) {
+          const std::size_t at = pos++;
+          const auto c = static_cast<unsigned char>(text_[at]);
+          if (!take(c, Tables::security(c).flags, false, false, at, pos)) {
+            return OnePass::reorder;
+          }
+        }
+        continue;
+      }
+      if (!next_code_point(text_, size_, pos, cp)) return OnePass::malformed;
+      const SecurityRecord record = Tables::security(cp);
       std::uint32_t jamo[3];
       const std::uint32_t* pieces = nullptr;
-      if (p < 0x80) {
-        written_class = 0;
-        out.push_back(static_cast<char>(p));
-        continue;
-      }
-      const std::uint32_t count = decompose_point<Tables>(p, pieces, jamo);
+      const std::uint32_t count = (record.flags & SecurityFlag::decomposes) == 0
+                                      ? 0
+                                      : decompose_point<Tables>(cp, pieces, jamo);
       if (count == 0) {
-        write(p, combining_class_of<Tables>(p));
+        if (!take(cp, record.flags, false, !text_is_nfc_, start, pos)) return OnePass::reorder;
         continue;
       }
+      flush(start);
+      pending_ = pos;
       for (std::uint32_t i = 0; i < count; ++i) {
-        write(pieces[i], combining_class_of<Tables>(pieces[i]));
+        const std::uint32_t piece = pieces[i];
+        const std::uint8_t flags = piece < 0x80 ? 0 : Tables::security(piece).flags;
+        if (!take(piece, flags, true, true, pos, pos)) return OnePass::reorder;
       }
     }
-  };
-  // One code point of the decomposed text, removed, replaced or kept; false
-  // when the decomposed text is out of order.
-  const auto take = [&](std::uint32_t cp, std::uint8_t flags, std::size_t start,
-                        std::size_t stop) {
-    const std::uint8_t cls = combining_class_of<Tables>(cp);
-    if (cls != 0 && cls < decomposed_class) return false;
-    decomposed_class = cls;
+    if (diverged_) {
+      stage(text_ + pending_, size_ - pending_);
+      spill();
+    }
+    same = !diverged_;
+    return OnePass::done;
+  }
+
+ private:
+  // Stages text[pending, at), the code points before at that are their
+  // own skeleton: all of them before the first change.
+  void flush(std::size_t at) {
+    if (!diverged_) {
+      diverged_ = true;
+      stage(text_, at);
+    } else {
+      stage(text_ + pending_, at - pending_);
+    }
+  }
+
+  // The skeleton is staged on the stack and written out a chunk at a time:
+  // once for a host of ordinary length.
+  void spill() {
+    if (out_started_) {
+      out_.append(staged_, staged_size_);
+    } else {
+      out_.assign(staged_, staged_size_);
+      out_started_ = true;
+    }
+    staged_size_ = 0;
+  }
+  void stage(const char* bytes, std::size_t size) {
+    if (size > sizeof staged_ - staged_size_) {
+      spill();
+      if (size > sizeof staged_) {
+        out_.append(bytes, size);
+        return;
+      }
+    }
+    std::memcpy(staged_ + staged_size_, bytes, size);
+    staged_size_ += size;
+  }
+  void write(std::uint32_t cp) {
+    if (sizeof staged_ - staged_size_ < 4) spill();
+    staged_size_ += encode_utf8_point(cp, staged_ + staged_size_);
+  }
+
+  // One code point of the decomposed text: a piece of a decomposition
+  // (written, not copied), or text[start, stop) as it stands. checked asks
+  // for its order to be checked against the code points around it. False
+  // when the order of marks would need the full computation.
+  [[gnu::always_inline]] bool take(std::uint32_t cp, std::uint8_t flags, bool piece, bool checked,
+                                   std::size_t start, std::size_t stop) {
+    int cls = -1;
+    if (checked || decomposed_checked_) {
+      cls = combining_class_of<Tables>(cp);
+      if (cls != 0 && cls < decomposed_.get()) return false;
+    }
+    decomposed_.set(cp, cls);
+    decomposed_checked_ = checked;
+
     if ((flags & SecurityFlag::default_ignorable) != 0) {
-      diverge(start);
+      if (!piece) {
+        flush(start);
+        pending_ = stop;
+      }
+      written_adjacent_ = false;
       return true;
     }
     std::uint32_t length = 0;
     const std::uint32_t* prototype = Tables::confusable_prototype(cp, length);
-    if (prototype != nullptr) {
-      diverge(start);
-      write_prototype(prototype, length);
-    } else if (stop != start) {
-      written_in_order = written_in_order && (cls == 0 || cls >= written_class);
-      written_class = cls;
-      if (diverged) out.append(text + start, stop - start);
-    } else {
-      write(cp, cls);
+    if (prototype == nullptr) {
+      if (!written_adjacent_) {
+        if (cls < 0) cls = combining_class_of<Tables>(cp);
+        if (cls != 0 && cls < written_.get()) return false;
+      }
+      if (piece) write(cp);
+      written_.set(cp, cls);
+      written_adjacent_ = true;
+      return true;
     }
+    if (!piece) {
+      flush(start);
+      pending_ = stop;
+    }
+    for (std::uint32_t k = 0; k < length; ++k) {
+      const std::uint32_t p = prototype[k];
+      std::uint32_t jamo[3];
+      const std::uint32_t* pieces = nullptr;
+      std::uint32_t count = p < 0x80 ? 0 : decompose_point<Tables>(p, pieces, jamo);
+      if (count == 0) {
+        pieces = &p;
+        count = 1;
+      }
+      for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint8_t written_class = combining_class_of<Tables>(pieces[i]);
+        if (written_class != 0 && written_class < written_.get()) return false;
+        write(pieces[i]);
+        written_.set(pieces[i], written_class);
+      }
+    }
+    written_adjacent_ = false;
     return true;
-  };
-
-  const AsciiSkeletons<Tables>& ascii = AsciiSkeletons<Tables>::get();
-  for (std::size_t pos = 0; pos < size;) {
-    const std::size_t start = pos;
-    std::uint32_t cp = static_cast<unsigned char>(text[pos]);
-    if (cp < 0x80) {
-      // text[copied, pos) is its own skeleton and not yet written.
-      std::size_t copied = pos;
-      for (; pos < size; ++pos) {
-        const auto c = static_cast<unsigned char>(text[pos]);
-        if (c >= 0x80) break;
-        const auto& entry = ascii[c];
-        if (entry.kind == AsciiSkeletons<Tables>::itself) continue;
-        if (entry.kind == AsciiSkeletons<Tables>::general) break;
-        if (diverged) {
-          out.append(text + copied, pos - copied);
-        } else {
-          diverge(pos);
-        }
-        out.append(entry.bytes, entry.size);
-        copied = pos + 1;
-      }
-      if (diverged) out.append(text + copied, pos - copied);
-      decomposed_class = 0;
-      written_class = 0;
-      if (pos < size && static_cast<unsigned char>(text[pos]) < 0x80) {
-        const std::size_t at = pos++;
-        take(static_cast<unsigned char>(text[at]), 0, at, pos);
-      }
-      continue;
-    }
-    ErrorCode error{};
-    if (!decode_utf8_sequence(text, size, pos, cp, error)) return OnePass::malformed;
-    const SecurityRecord record = Tables::security(cp);
-    std::uint32_t jamo[3];
-    const std::uint32_t* pieces = nullptr;
-    const std::uint32_t count = (record.flags & SecurityFlag::decomposes) == 0
-                                    ? 0
-                                    : decompose_point<Tables>(cp, pieces, jamo);
-    if (count == 0) {
-      if (!take(cp, record.flags, start, pos)) return OnePass::reorder;
-      continue;
-    }
-    diverge(start);
-    for (std::uint32_t i = 0; i < count; ++i) {
-      const std::uint32_t piece = pieces[i];
-      const std::uint8_t flags = piece < 0x80 ? 0 : Tables::security(piece).flags;
-      // A start equal to its stop: the piece is written, not copied.
-      if (!take(piece, flags, pos, pos)) return OnePass::reorder;
-    }
   }
-  if (!written_in_order) return OnePass::reorder;
-  same = !diverged;
-  return OnePass::done;
-}
+
+  const char* text_;
+  std::size_t size_;
+  bool text_is_nfc_;
+  std::string& out_;
+  bool diverged_ = false;
+  std::size_t pending_ = 0;
+  char staged_[256];
+  std::size_t staged_size_ = 0;
+  bool out_started_ = false;
+  // The last code point of the decomposed text, and whether its order with
+  // the next one is to be checked: it was a piece of a decomposition, or of
+  // text not known to be NFC.
+  LazyClass<Tables> decomposed_;
+  bool decomposed_checked_ = false;
+  // The last code point written, and whether the next code point of the
+  // decomposed text, when kept, follows it there too.
+  LazyClass<Tables> written_;
+  bool written_adjacent_ = true;
+};
 
 // The skeleton of text[0, size) in out, except when it is the text itself:
 // then same is set and out is left as it was. False for malformed UTF-8.
 template <class Tables>
-bool skeleton_utf8(const char* text, std::size_t size, std::string& out, bool& same,
-                   LazyScratch& lazy) {
+bool skeleton_utf8(const char* text, std::size_t size, bool text_is_nfc, std::string& out,
+                   bool& same, LazyScratch& lazy) {
   same = false;
-  const OnePass pass = skeleton_one_pass<Tables>(text, size, out, same);
+  const OnePass pass = SkeletonPass<Tables>(text, size, text_is_nfc, out).run(same);
   if (pass != OnePass::reorder) return pass == OnePass::done;
 
   SecurityScratch& scratch = lazy.get();
   std::size_t count = 0;
   if (!decode_into(text, size, scratch.points, count)) return false;
-  const std::size_t skeleton_size = skeleton_points<Tables>(scratch.points.data.get(), count, scratch);
+  const std::size_t skeleton_size =
+      skeleton_points<Tables>(scratch.points.data.get(), count, scratch);
   out.clear();
   append_utf8(out, scratch.skeleton.data.get(), skeleton_size);
   same = out.size() == size && std::memcmp(out.data(), text, size) == 0;
@@ -395,8 +486,8 @@ constexpr std::uint64_t bit(Script script) noexcept {
 }
 
 constexpr std::uint64_t every_script_word = ~std::uint64_t{0};
-constexpr ScriptSet every_script{{every_script_word, every_script_word, every_script_word,
-                                  every_script_word}};
+constexpr ScriptSet every_script{
+    {every_script_word, every_script_word, every_script_word, every_script_word}};
 
 bool is_every_script(const ScriptSet& set) noexcept {
   return (set.words[0] & set.words[1] & set.words[2] & set.words[3]) == every_script_word;
@@ -406,9 +497,11 @@ bool is_every_script(const ScriptSet& set) noexcept {
 struct LabelScan {
   bool all_allowed = true;
   bool ascii_letter = false;
-  bool decomposes = false;
   bool mixed_numbers = false;
-  bool marks_broken = false;  // as the label stands, which is its NFD unless decomposes
+  // The marks rule on the NFD as it is read, code point by code point and
+  // decomposition by decomposition; it holds unless marks_need_order.
+  bool marks_broken = false;
+  bool marks_need_order = false;
   bool malformed = false;
   // The resolved script set, and the one of the code points whose set does
   // not hold Latin; ASCII letters are added to the first at the end.
@@ -425,7 +518,8 @@ void add_scripts(std::uint16_t index, LabelScan& scan) noexcept {
   if ((first & bit(Script::Han)) != 0) {
     first |= bit(Script::Han_with_Bopomofo) | bit(Script::Japanese) | bit(Script::Korean);
   }
-  if ((first & (bit(Script::Hiragana) | bit(Script::Katakana))) != 0) first |= bit(Script::Japanese);
+  if ((first & (bit(Script::Hiragana) | bit(Script::Katakana))) != 0)
+    first |= bit(Script::Japanese);
   if ((first & bit(Script::Hangul)) != 0) first |= bit(Script::Korean);
   if ((first & bit(Script::Bopomofo)) != 0) first |= bit(Script::Han_with_Bopomofo);
   scan.resolved.words[0] &= first;
@@ -456,20 +550,28 @@ struct MarkRun {
 constexpr std::uint32_t no_zero = 0xFFFFFFFF;
 
 // One table read per non-ASCII code point; a label of one script reads its
-// script set once.
+// script set once. A code point with a decomposition costs the reads of its
+// pieces, and a combining class is read only next to those pieces: the
+// label is NFC, so two code points that follow each other in it are in
+// canonical order already.
 template <class Tables>
 LabelScan scan_label(const char* label, std::size_t size) noexcept {
   LabelScan scan;
   std::uint32_t zero = no_zero;
   std::uint8_t flags_all = 0xFF;
-  std::uint8_t flags_any = 0;
   std::uint32_t last_set = 0xFFFFFFFF;
   MarkRun marks;
+  // The last code point of the NFD, and whether it was a piece of a
+  // decomposition, whose order with the next one is to be checked.
+  LazyClass<Tables> previous;
+  bool previous_piece = false;
   for (std::size_t pos = 0; pos < size;) {
     const auto c = static_cast<unsigned char>(label[pos]);
     if (c < 0x80) {
       ++pos;
       marks.length = 0;
+      previous.set(c, 0);
+      previous_piece = false;
       if (static_cast<unsigned>((c | 0x20) - 'a') < 26) {
         scan.ascii_letter = true;
       } else if (static_cast<unsigned>(c - '0') < 10) {
@@ -479,14 +581,12 @@ LabelScan scan_label(const char* label, std::size_t size) noexcept {
       continue;
     }
     std::uint32_t cp = 0;
-    ErrorCode error{};
-    if (!decode_utf8_sequence(label, size, pos, cp, error)) {
+    if (!next_code_point(label, size, pos, cp)) {
       scan.malformed = true;
       return scan;
     }
     const SecurityRecord record = Tables::security(cp);
     flags_all &= record.flags;
-    flags_any |= record.flags;
     if (record.script_set != last_set) {
       last_set = record.script_set;
       add_scripts<Tables>(record.script_set, scan);
@@ -496,12 +596,43 @@ LabelScan scan_label(const char* label, std::size_t size) noexcept {
       if (zero == no_zero) zero = digit_zero;
       scan.mixed_numbers |= zero != digit_zero;
     }
-    if (!marks.add(cp, (record.flags & SecurityFlag::nonspacing_mark) != 0)) {
-      scan.marks_broken = true;
+    if ((record.flags & SecurityFlag::decomposes) == 0) {
+      int cls = -1;
+      if (previous_piece) {
+        cls = combining_class_of<Tables>(cp);
+        scan.marks_need_order |= cls != 0 && cls < previous.get();
+      }
+      previous.set(cp, cls);
+      previous_piece = false;
+      scan.marks_broken |= !marks.add(cp, (record.flags & SecurityFlag::nonspacing_mark) != 0);
+      continue;
+    }
+    // Jamo are starters and no marks.
+    if (cp - hangul::s_base < hangul::s_count) {
+      marks.length = 0;
+      previous.set(hangul::l_base, 0);
+      previous_piece = false;
+      continue;
+    }
+    std::uint32_t jamo[3];
+    const std::uint32_t* pieces = nullptr;
+    std::uint32_t count = decompose_point<Tables>(cp, pieces, jamo);
+    if (count == 0) {
+      pieces = &cp;
+      count = 1;
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const std::uint32_t piece = pieces[i];
+      const std::uint8_t cls = combining_class_of<Tables>(piece);
+      scan.marks_need_order |= cls != 0 && cls < previous.get();
+      previous.set(piece, cls);
+      previous_piece = true;
+      const bool nonspacing =
+          piece >= 0x0300 && (Tables::security(piece).flags & SecurityFlag::nonspacing_mark) != 0;
+      scan.marks_broken |= !marks.add(piece, nonspacing);
     }
   }
   scan.all_allowed = (flags_all & SecurityFlag::allowed) != 0;
-  scan.decomposes = (flags_any & SecurityFlag::decomposes) != 0;
   return scan;
 }
 
@@ -514,8 +645,8 @@ LabelScan scan_label(const char* label, std::size_t size) noexcept {
 // Han_with_Bopomofo and Korean stand for the three groups.
 bool within_moderately_restrictive(const LabelScan& scan) noexcept {
   if (!scan.resolved.empty()) return true;
-  constexpr std::uint64_t highly = bit(Script::Han_with_Bopomofo) | bit(Script::Japanese) |
-                                   bit(Script::Korean);
+  constexpr std::uint64_t highly =
+      bit(Script::Han_with_Bopomofo) | bit(Script::Japanese) | bit(Script::Korean);
   constexpr std::uint64_t recommended = (std::uint64_t{1} << recommended_script_count) - 1;
   constexpr std::uint64_t moderately =
       recommended & ~(bit(Script::Common) | bit(Script::Inherited) | bit(Script::Latin) |
@@ -540,56 +671,6 @@ bool nfd_marks_broken_ordered(const char* label, std::size_t size, SecurityScrat
     if (!marks.add(cp, nonspacing)) return true;
   }
   return false;
-}
-
-// The marks rule on the NFD of a label that has code points to decompose.
-// The decomposed code points are read as they come: only where marks would
-// need reordering is the NFD written out.
-template <class Tables>
-bool nfd_marks_broken(const char* label, std::size_t size, LazyScratch& lazy) {
-  bool broken = false;
-  MarkRun marks;
-  std::uint8_t last_class = 0;
-  for (std::size_t pos = 0; pos < size;) {
-    std::uint32_t cp = static_cast<unsigned char>(label[pos]);
-    if (cp < 0x80) {
-      ++pos;
-      marks.length = 0;
-      last_class = 0;
-      continue;
-    }
-    ErrorCode error{};
-    if (!decode_utf8_sequence(label, size, pos, cp, error)) return false;
-    // Jamo are neither marks nor reordered.
-    if (cp - hangul::s_base < hangul::s_count) {
-      marks.length = 0;
-      last_class = 0;
-      continue;
-    }
-    const SecurityRecord record = Tables::security(cp);
-    std::uint32_t jamo[3];
-    const std::uint32_t* pieces = &cp;
-    std::uint32_t count = 1;
-    if ((record.flags & SecurityFlag::decomposes) != 0) {
-      count = decompose_point<Tables>(cp, pieces, jamo);
-      if (count == 0) {
-        pieces = &cp;
-        count = 1;
-      }
-    }
-    for (std::uint32_t i = 0; i < count; ++i) {
-      const std::uint32_t piece = pieces[i];
-      const std::uint8_t cls = combining_class_of<Tables>(piece);
-      if (cls != 0 && cls < last_class) {
-        return nfd_marks_broken_ordered<Tables>(label, size, lazy.get());
-      }
-      last_class = cls;
-      const std::uint8_t flags =
-          piece == cp ? record.flags : piece < 0x80 ? 0 : Tables::security(piece).flags;
-      broken = !marks.add(piece, (flags & SecurityFlag::nonspacing_mark) != 0) || broken;
-    }
-  }
-  return broken;
 }
 
 bool is_ascii_word_point(std::uint32_t cp) noexcept {
@@ -637,8 +718,7 @@ bool skeleton_is_ascii_word(const char* label, std::size_t size) noexcept {
       if (!maps_to_ascii_word<Tables>(cp, 0)) return false;
       continue;
     }
-    ErrorCode error{};
-    if (!decode_utf8_sequence(label, size, pos, cp, error)) return false;
+    if (!next_code_point(label, size, pos, cp)) return false;
     const SecurityRecord record = Tables::security(cp);
     std::uint32_t jamo[3];
     const std::uint32_t* pieces = nullptr;
@@ -682,7 +762,8 @@ DisplayRule judge_label(const char* label, std::size_t size, const char* host,
   }
   if (!within_moderately_restrictive(scan)) return DisplayRule::restriction_level;
   if (scan.mixed_numbers) return DisplayRule::mixed_numbers;
-  if (scan.decomposes ? nfd_marks_broken<Tables>(label, size, lazy) : scan.marks_broken) {
+  if (scan.marks_need_order ? nfd_marks_broken_ordered<Tables>(label, size, lazy.get())
+                            : scan.marks_broken) {
     return DisplayRule::nonspacing_marks;
   }
   const bool one_other_script = !scan.resolved.empty() && !is_every_script(scan.resolved) &&
@@ -768,22 +849,21 @@ bool text_skeleton(const char* text, std::size_t size, UnicodeVersion version, s
   return with_unicode_tables(version, false, [&](auto tables) {
     LazyScratch lazy;
     bool same = false;
-    if (!skeleton_utf8<decltype(tables)>(text, size, out, same, lazy)) return false;
+    if (!skeleton_utf8<decltype(tables)>(text, size, false, out, same, lazy)) return false;
     if (same) out.assign(text, size);
     return true;
   });
 }
 
-HostOutcome host_skeleton_into(const char* text, std::size_t size,
-                               const NormalizeOptions& options, std::string& unicode,
-                               std::string& skeleton) {
+HostOutcome host_skeleton_into(const char* text, std::size_t size, const NormalizeOptions& options,
+                               std::string& unicode, std::string& skeleton) {
   HostOutcome outcome = host_to_unicode_into(text, size, options, unicode);
   if (!outcome.ok) return outcome;
   const UnicodeForm form = unicode_form(outcome, text, size, unicode);
   bool same = false;
   with_unicode_tables(options.version, false, [&](auto tables) {
     LazyScratch lazy;
-    return skeleton_utf8<decltype(tables)>(form.data, form.size, skeleton, same, lazy);
+    return skeleton_utf8<decltype(tables)>(form.data, form.size, true, skeleton, same, lazy);
   });
   if (same && !outcome.unicode_is_text) skeleton.swap(unicode);
   outcome.unicode_is_text = outcome.unicode_is_text && same;

@@ -33,9 +33,9 @@ enum class DisplayRule : std::uint8_t {
 // "identifier_status", ...; "" for none.
 const char* display_rule_name(DisplayRule rule) noexcept;
 
-// The skeleton of text[0, size), which must be valid UTF-8, under version,
-// written to out (replacing what it held). Returns false, leaving out with
-// no meaning, for a version outside the registry.
+// The skeleton of text[0, size) under version, written to out (replacing
+// what it held). Returns false, leaving out with no meaning, for a version
+// outside the registry or text that is not valid UTF-8.
 bool text_skeleton(const char* text, std::size_t size, UnicodeVersion version, std::string& out);
 
 // The skeleton of one host's Unicode form, with the caller's buffers: ok

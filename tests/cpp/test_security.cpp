@@ -150,7 +150,9 @@ struct Reference {
     }
     auto has = [&out](Script s) { return out.test(static_cast<unsigned>(s)); };
     every = has(Script::Common) || has(Script::Inherited);
-    if (has(Script::Han)) out |= bits({Script::Han_with_Bopomofo, Script::Japanese, Script::Korean});
+    if (has(Script::Han)) {
+      out |= bits({Script::Han_with_Bopomofo, Script::Japanese, Script::Korean});
+    }
     if (has(Script::Hiragana) || has(Script::Katakana)) out |= bits({Script::Japanese});
     if (has(Script::Hangul)) out |= bits({Script::Korean});
     if (has(Script::Bopomofo)) out |= bits({Script::Han_with_Bopomofo});
@@ -316,8 +318,10 @@ TEST(SecuritySkeleton, TextSkeletons) {
 TEST(SecuritySkeleton, RejectsAsToUnicodeDoes) {
   for (const UnicodeVersion version : every_version) {
     const NormalizeOptions options{true, true, true, version};
-    for (const std::string host : std::vector<std::string>{"a..b", "-a.com", "xn--zz.com", "a_b.com", "\u0301a.com",
-                                   std::string(64, 'a') + ".com", "\xC3("}) {
+    const std::vector<std::string> hosts = {
+        "a..b", "-a.com", "xn--zz.com", "a_b.com", "\u0301a.com", std::string(64, 'a') + ".com",
+        "\xC3("};
+    for (const std::string& host : hosts) {
       std::string unicode;
       std::string skeleton;
       const HostOutcome expected = host_to_unicode_into(host.data(), host.size(), options, unicode);
@@ -353,9 +357,10 @@ TEST(SecurityDisplay, RulesOnRealHosts) {
       {"\u4F8B\u3048.\u30C6\u30B9\u30C8", R::none, ""},                    // 例え.テスト
       {"\uD55C\uAD6D.kr", R::none, ""},                                    // 한국.kr
       {"ma\u00F1ana.com", R::none, ""},
+      // παράδειγμα.δοκιμή
       {"\u03C0\u03B1\u03C1\u03AC\u03B4\u03B5\u03B9\u03B3\u03BC\u03B1."
        "\u03B4\u03BF\u03BA\u03B9\u03BC\u03AE",
-       R::none, ""},                                                       // παράδειγμα.δοκιμή
+       R::none, ""},
       {"sony\u30B9\u30C8\u30A2.jp", R::none, ""},       // Latin + Katakana
       {"abc\u4F8B\u3048.jp", R::none, ""},              // Latin + Han + Hiragana
       {"naver\uD55C\uAD6D.com", R::none, ""},           // Latin + Hangul
@@ -515,9 +520,10 @@ TEST(SecurityInvariants, GeneratedHostsAgreeWithTheReference) {
         EXPECT_EQ(shown.text, R::display(unicode.value, ascii.value, rule)) << host;
         EXPECT_EQ(shown.rule, rule) << host << ": " << display_rule_name(shown.rule) << " vs "
                                     << display_rule_name(rule);
-        EXPECT_EQ(skeleton,
-                  codepoints_to_utf8(R::skeleton(utf8_to_codepoints(unicode.value))))
-            << host;
+        const std::string expected =
+            codepoints_to_utf8(R::skeleton(utf8_to_codepoints(unicode.value)));
+        EXPECT_EQ(skeleton, expected) << host;
+        EXPECT_EQ(text_skeleton_of(unicode.value, version), expected) << host;
         return 0;
       });
     }
