@@ -110,8 +110,7 @@ jobs <- list(
   list("host_to_unicode", function(x) host_to_unicode(x), classes),
   list("host_check", function(x) host_check(x), classes),
   list("host_skeleton", function(x) host_skeleton(x), c("idn_unicode", "idn_ace")),
-  list("host_to_unicode safe", function(x) host_to_unicode(x, safe = TRUE),
-       c("idn_unicode", "idn_ace")),
+  list("host_to_unicode safe", function(x) host_to_unicode(x, safe = TRUE), classes),
   list("puny_encode", function(x) puny_encode(x), c("ascii_lower", "idn_unicode")),
   list("urltools::puny_encode", function(x) urltools::puny_encode(x),
        c("ascii_lower", "idn_unicode")),
@@ -231,15 +230,17 @@ for (i in seq_len(nrow(results))) {
 cat("\n")
 # host_to_unicode() should cost no more than host_normalize() (on "xn--"
 # hosts, whose ASCII form is the input string itself while the Unicode form is
-# a new string, 1.3 times), and host_check() no more than the two together.
+# a new string, 1.3 times), and host_check(), which gives the ASCII, the
+# Unicode and the safe display form, no more than host_normalize() and
+# host_to_unicode(safe = TRUE) together.
 cat(sprintf("%-12s %26s %6s %40s %6s\n", "class", "host_to_unicode/normalize", "goal",
-            "host_check/(normalize + to_unicode)", "goal"))
+            "host_check/(normalize + safe to_unicode)", "goal"))
 verdict <- function(ratio, goal) if (!is.na(ratio) && ratio <= goal) "ok" else "MISS"
 for (cls in classes) {
   ascii <- lookup("host_normalize", cls)
   unicode <- lookup("host_to_unicode", cls)
   goal <- if (cls == "idn_ace") 1.3 else 1
-  check <- lookup("host_check", cls) / (ascii + unicode)
+  check <- lookup("host_check", cls) / (ascii + lookup("host_to_unicode safe", cls))
   cat(sprintf("%-12s %26.2f %6s %40.2f %6s\n", cls, unicode / ascii,
               verdict(unicode / ascii, goal), check, verdict(check, 1)))
 }
@@ -321,6 +322,6 @@ cat("url_host: urls_ascii and urls_idn are URLs made from the hosts of ascii_mix
     "brackets dropped, as urltools writes them\n")
 cat("goals: /same <= 1.5 where the result equals the input (host_normalize,",
     "puny_encode and puny_decode on ascii_lower); /urltools < 1;",
-    "host_to_unicode/normalize <= 1 (1.3 on idn_ace); host_check/(normalize + to_unicode) <= 1;",
+    "host_to_unicode/normalize <= 1 (1.3 on idn_ace); host_check/(normalize + safe to_unicode) <= 1;",
     "url_host/urltools::domain < 1; host_skeleton/to_unicode and safe display/to_unicode",
     "<= 1.5\n")

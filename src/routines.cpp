@@ -372,6 +372,12 @@ Rcpp::List host_check_cpp(Rcpp::CharacterVector hosts, std::string unicode_versi
           } else {
             unicode[i] = ravelin_r::reuse_or_make_utf8(element, input, unicode_form);
           }
+          // An ASCII host that is its own Unicode form has only ASCII labels,
+          // which are always shown.
+          if (outcome.unicode_is_text && outcome.text_is_ascii) {
+            display[i] = unicode[i];
+            return;
+          }
           const std::string_view shown = outcome.unicode_is_text
                                              ? std::string_view(input.data(), input.size())
                                              : std::string_view(unicode_form);
