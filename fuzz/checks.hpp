@@ -679,6 +679,14 @@ inline std::string check_host_security(const std::string& host,
            " disagree" + where;
   }
   const ravelin::NormalizeResult ascii = ravelin::host_normalize_one(host, options);
+  std::string from_ascii;
+  bool from_ascii_is_text = true;
+  ravelin::safe_display(unicode.value.data(), unicode.value.size(), options.version, from_ascii,
+                        from_ascii_is_text, ascii.value.data(), ascii.value.size());
+  if ((from_ascii_is_text ? unicode.value : from_ascii) != display_text) {
+    return "the display form from the ASCII form " + hex(from_ascii) + " differs from " +
+           hex(display_text) + where;
+  }
   if (again_decodable(ascii.value)) {
     const ravelin::NormalizeResult again = ravelin::host_normalize_one(display_text, options);
     if (!again.ok || again.value != ascii.value) {

@@ -381,9 +381,13 @@ Rcpp::List host_check_cpp(Rcpp::CharacterVector hosts, std::string unicode_versi
           const std::string_view shown = outcome.unicode_is_text
                                              ? std::string_view(input.data(), input.size())
                                              : std::string_view(unicode_form);
+          const std::string_view ascii_text = outcome.ascii_is_text
+                                                  ? std::string_view(input.data(), input.size())
+                                                  : std::string_view(ascii_form);
           bool display_is_text = false;
-          const DisplayRule rule = safe_display(shown.data(), shown.size(), options.version,
-                                                display_form, display_is_text);
+          const DisplayRule rule =
+              safe_display(shown.data(), shown.size(), options.version, display_form,
+                           display_is_text, ascii_text.data(), ascii_text.size());
           display[i] = display_is_text ? SEXP(unicode[i]) : make_utf8(display_form);
           if (rule != DisplayRule::none) {
             const auto k = static_cast<R_xlen_t>(rule);

@@ -791,9 +791,37 @@ void append_ace_label(const char* label, std::size_t size, std::string& out,
   }
 }
 
+// The labels of a host's ASCII form, read in step with its Unicode form:
+// both come from one processing, so they have the same labels in the same
+// order.
+class AsciiLabels {
+ public:
+  AsciiLabels(const char* ascii, std::size_t size) noexcept : ascii_(ascii), size_(size) {}
+
+  bool present() const noexcept { return ascii_ != nullptr; }
+
+  // Appends label number index (counted from 0); indexes must not decrease.
+  void append(std::size_t index, std::string& out) {
+    while (index_ < index && start_ < size_) {
+      while (start_ < size_ && ascii_[start_] != '.') ++start_;
+      ++start_;
+      ++index_;
+    }
+    std::size_t stop = start_;
+    while (stop < size_ && ascii_[stop] != '.') ++stop;
+    out.append(ascii_ + start_, stop - start_);
+  }
+
+ private:
+  const char* ascii_;
+  std::size_t size_;
+  std::size_t start_ = 0;
+  std::size_t index_ = 0;
+};
+
 template <class Tables>
 DisplayRule safe_display_with(const char* host, std::size_t size, std::string& display,
-                              bool& display_is_text) {
+                              bool& display_is_text, AsciiLabels ascii) {
   display_is_text = true;
   std::size_t first = 0;
   while (first < size && static_cast<unsigned char>(host[first]) < 0x80) ++first;
@@ -805,8 +833,10 @@ DisplayRule safe_display_with(const char* host, std::size_t size, std::string& d
   LazyScratch lazy;
   int last_ascii = -1;
   std::size_t copied = 0;
+  std::size_t label_index = 0;
+  for (std::size_t i = 0; i < start; ++i) label_index += host[i] == '.';
   DisplayRule first_rule = DisplayRule::none;
-  for (;;) {
+  for (;; ++label_index) {
     std::size_t stop = start;
     unsigned char seen = 0;
     while (stop < size && host[stop] != '.') seen |= static_cast<unsigned char>(host[stop++]);
@@ -820,7 +850,11 @@ DisplayRule safe_display_with(const char* host, std::size_t size, std::string& d
           display.clear();
         }
         display.append(host + copied, start - copied);
-        append_ace_label(host + start, stop - start, display, lazy.get());
+        if (ascii.present()) {
+          ascii.append(label_index, display);
+        } else {
+          append_ace_label(host + start, stop - start, display, lazy.get());
+        }
         copied = stop;
       }
     }
@@ -871,10 +905,12 @@ HostOutcome host_skeleton_into(const char* text, std::size_t size, const Normali
 }
 
 DisplayRule safe_display(const char* unicode, std::size_t size, UnicodeVersion version,
-                         std::string& display, bool& display_is_text) {
+                         std::string& display, bool& display_is_text, const char* ascii,
+                         std::size_t ascii_size) {
   display_is_text = true;
   return with_unicode_tables(version, DisplayRule::none, [&](auto tables) {
-    return safe_display_with<decltype(tables)>(unicode, size, display, display_is_text);
+    return safe_display_with<decltype(tables)>(unicode, size, display, display_is_text,
+                                               AsciiLabels(ascii, ascii_size));
   });
 }
 

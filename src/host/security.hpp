@@ -51,9 +51,12 @@ HostOutcome host_skeleton_into(const char* text, std::size_t size,
 // writes it) under version: display_is_text when every label is shown, and
 // display then holds no meaning; otherwise display holds the form with the
 // kept labels in xn-- form. Returns the rule that kept the first kept label,
-// counted from the left, or none.
+// counted from the left, or none. A caller that holds the host's ASCII form
+// (ascii[0, ascii_size), from the same processing) passes it, and kept labels
+// are copied from it instead of encoded again.
 DisplayRule safe_display(const char* unicode, std::size_t size, UnicodeVersion version,
-                         std::string& display, bool& display_is_text);
+                         std::string& display, bool& display_is_text,
+                         const char* ascii = nullptr, std::size_t ascii_size = 0);
 
 // host_to_unicode_into followed by safe_display: the outcome's
 // unicode_is_text tells whether the display form is the text itself; rule

@@ -442,6 +442,14 @@ TEST(SecurityDisplay, SafeDisplayOfAUnicodeForm) {
     EXPECT_FALSE(is_text);
     EXPECT_EQ(display, join_labels(expected));
 
+    // Kept labels taken from the ASCII form the caller holds: the same form.
+    const std::string ascii_form = host_normalize_one(form, plain_options(version)).value;
+    display = "stale";
+    EXPECT_EQ(safe_display(form.data(), form.size(), version, display, is_text,
+                           ascii_form.data(), ascii_form.size()),
+              DisplayRule::whole_script_confusable);
+    EXPECT_EQ(display, join_labels(expected));
+
     display = "stale";
     const std::string plain = "b\u00FC.de";
     EXPECT_EQ(safe_display(plain.data(), plain.size(), version, display, is_text),
