@@ -19,6 +19,7 @@
 #include "core/utf8.hpp"
 #include "domain/service.hpp"
 #include "host/normalize.hpp"
+#include "host/security.hpp"
 #include "punycode/punycode.hpp"
 #include "unicode/nfc.hpp"
 #include "unicode/tables.hpp"
@@ -188,6 +189,52 @@ void BM_HostFrontInsertionLabels(benchmark::State& state) {
   run_host(state, front_insertion_host(static_cast<std::size_t>(state.range(0))));
 }
 BENCHMARK(BM_HostFrontInsertionLabels)->Apply(over_lengths);
+
+// The skeleton and the safe display form on the shapes that cost them most:
+// a run of marks to put in order twice, labels that are kept and so written
+// in xn-- form again, and a label of distinct code points.
+void run_security(benchmark::State& state, const std::string& host, bool skeleton) {
+  std::string unicode;
+  std::string out;
+  DisplayRule rule = DisplayRule::none;
+  bool ok = false;
+  for (auto _ : state) {
+    const HostOutcome outcome =
+        skeleton ? host_skeleton_into(host.data(), host.size(), kOptions, unicode, out)
+                 : host_to_display_into(host.data(), host.size(), kOptions, unicode, out, rule);
+    ok = outcome.ok;
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(host.size()));
+  state.counters["ok"] = ok;
+}
+
+void BM_SkeletonAlternatingMarks(benchmark::State& state) {
+  run_security(state, fill("a", utf8({0x0301, 0x0327}), static_cast<std::size_t>(state.range(0))),
+               true);
+}
+BENCHMARK(BM_SkeletonAlternatingMarks)->Apply(over_lengths);
+
+void BM_DisplayAlternatingMarks(benchmark::State& state) {
+  run_security(state, fill("a", utf8({0x0301, 0x0327}), static_cast<std::size_t>(state.range(0))),
+               false);
+}
+BENCHMARK(BM_DisplayAlternatingMarks)->Apply(over_lengths);
+
+void BM_SkeletonFrontInsertionLabels(benchmark::State& state) {
+  run_security(state, front_insertion_host(static_cast<std::size_t>(state.range(0))), true);
+}
+BENCHMARK(BM_SkeletonFrontInsertionLabels)->Apply(over_lengths);
+
+void BM_DisplayFrontInsertionLabels(benchmark::State& state) {
+  run_security(state, front_insertion_host(static_cast<std::size_t>(state.range(0))), false);
+}
+BENCHMARK(BM_DisplayFrontInsertionLabels)->Apply(over_lengths);
+
+void BM_DisplayDistinctCodePoints(benchmark::State& state) {
+  run_security(state, distinct_label(static_cast<std::size_t>(state.range(0))), false);
+}
+BENCHMARK(BM_DisplayDistinctCodePoints)->Apply(over_lengths);
 
 // The Punycode encoder alone on the distinct-code-point label.
 void BM_EncodeDistinctCodePoints(benchmark::State& state) {
