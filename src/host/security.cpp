@@ -804,7 +804,7 @@ class AsciiLabels {
   void append(std::size_t index, std::string& out) {
     while (index_ < index && start_ < size_) {
       while (start_ < size_ && ascii_[start_] != '.') ++start_;
-      ++start_;
+      if (start_ < size_) ++start_;
       ++index_;
     }
     std::size_t stop = start_;
