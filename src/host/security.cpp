@@ -129,6 +129,25 @@ inline std::uint32_t decompose_point(std::uint32_t cp, const std::uint32_t*& pie
   return pieces == nullptr ? 0 : length;
 }
 
+// cp's full canonical decomposition in pieces, or cp itself (pieces then
+// points at cp, which must outlive its use) when it has none; 1 to 4 pieces.
+template <class Tables>
+inline std::uint32_t pieces_of(const std::uint32_t& cp, const std::uint32_t*& pieces,
+                               std::uint32_t (&jamo)[3]) noexcept {
+  const std::uint32_t count = decompose_point<Tables>(cp, pieces, jamo);
+  if (count != 0) return count;
+  pieces = &cp;
+  return 1;
+}
+
+// The security flags of a piece of a decomposition: the skeleton reads only
+// whether it is ignorable, which no ASCII code point is, so ASCII needs no
+// table read.
+template <class Tables>
+inline std::uint8_t piece_flags(std::uint32_t piece) noexcept {
+  return piece < 0x80 ? 0 : Tables::security(piece).flags;
+}
+
 template <class Tables>
 void append_decomposition(std::uint32_t cp, PointSink& out) {
   std::uint32_t jamo[3];
@@ -209,11 +228,7 @@ class AsciiSkeletons {
       for (std::uint32_t k = 0; k < length; ++k) {
         std::uint32_t jamo[3];
         const std::uint32_t* pieces = nullptr;
-        std::uint32_t count = decompose_point<Tables>(prototype[k], pieces, jamo);
-        if (count == 0) {
-          pieces = prototype + k;
-          count = 1;
-        }
+        const std::uint32_t count = pieces_of<Tables>(prototype[k], pieces, jamo);
         for (std::uint32_t i = 0; i < count; ++i) {
           starters = starters && Tables::combining_class(pieces[i]) == 0;
           append_utf8(bytes, pieces[i]);
@@ -327,8 +342,9 @@ class SkeletonPass {
       pending_ = pos;
       for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint32_t piece = pieces[i];
-        const std::uint8_t flags = piece < 0x80 ? 0 : Tables::security(piece).flags;
-        if (!take(piece, flags, true, true, pos, pos)) return OnePass::reorder;
+        if (!take(piece, piece_flags<Tables>(piece), true, true, pos, pos)) {
+          return OnePass::reorder;
+        }
       }
     }
     if (diverged_) {
@@ -417,14 +433,9 @@ class SkeletonPass {
       pending_ = stop;
     }
     for (std::uint32_t k = 0; k < length; ++k) {
-      const std::uint32_t p = prototype[k];
       std::uint32_t jamo[3];
       const std::uint32_t* pieces = nullptr;
-      std::uint32_t count = p < 0x80 ? 0 : decompose_point<Tables>(p, pieces, jamo);
-      if (count == 0) {
-        pieces = &p;
-        count = 1;
-      }
+      const std::uint32_t count = pieces_of<Tables>(prototype[k], pieces, jamo);
       for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint8_t written_class = combining_class_of<Tables>(pieces[i]);
         if (written_class != 0 && written_class < written_.get()) return false;
@@ -616,11 +627,7 @@ LabelScan scan_label(const char* label, std::size_t size) noexcept {
     }
     std::uint32_t jamo[3];
     const std::uint32_t* pieces = nullptr;
-    std::uint32_t count = decompose_point<Tables>(cp, pieces, jamo);
-    if (count == 0) {
-      pieces = &cp;
-      count = 1;
-    }
+    const std::uint32_t count = pieces_of<Tables>(cp, pieces, jamo);
     for (std::uint32_t i = 0; i < count; ++i) {
       const std::uint32_t piece = pieces[i];
       const std::uint8_t cls = combining_class_of<Tables>(piece);
@@ -730,8 +737,7 @@ bool skeleton_is_ascii_word(const char* label, std::size_t size) noexcept {
       continue;
     }
     for (std::uint32_t i = 0; i < count; ++i) {
-      const std::uint8_t flags = pieces[i] < 0x80 ? 0 : Tables::security(pieces[i]).flags;
-      if (!maps_to_ascii_word<Tables>(pieces[i], flags)) return false;
+      if (!maps_to_ascii_word<Tables>(pieces[i], piece_flags<Tables>(pieces[i]))) return false;
     }
   }
   return true;
