@@ -38,6 +38,13 @@ bool plain_ascii_name(const ravelin_r::ElementText& text, bool strict) noexcept 
   return ascii_host_verdict(text.data(), text.size(), rules) != AsciiHostVerdict::other;
 }
 
+// The stable code of a failure: the library's own, or "unknown_error" for
+// anything else (a backend's failure, memory).
+const char* failure_code_name(const std::exception& e) noexcept {
+  const RavelinError* const library_error = dynamic_cast<const RavelinError*>(&e);
+  return library_error != nullptr ? error_code_name(library_error->code()) : "unknown_error";
+}
+
 // In strict mode the first failing element ends the call: the result is then
 // empty, with the attribute "failure" telling the R function which element
 // failed (1-based index), the error code's name and the library's message,
@@ -77,12 +84,10 @@ Rcpp::CharacterVector convert_domains(const Rcpp::CharacterVector& domains, bool
       SET_STRING_ELT(result, i, ravelin_r::reuse_or_make_utf8(element, input, converted));
     } catch (const std::exception& e) {
       if (strict) {
-        const RavelinError* const library_error = dynamic_cast<const RavelinError*>(&e);
         Rcpp::CharacterVector failed(0);
         failed.attr("failure") = Rcpp::List::create(
             Rcpp::Named("index") = static_cast<double>(i) + 1,
-            Rcpp::Named("code") = library_error != nullptr ? error_code_name(library_error->code())
-                                                           : "unknown_error",
+            Rcpp::Named("code") = failure_code_name(e),
             Rcpp::Named("message") = e.what());
         return failed;
       }
@@ -206,12 +211,8 @@ Rcpp::List validate_domain_cpp(Rcpp::CharacterVector domains, bool strict) {
                                      [](const LabelInfo&) {}, trailing_dot, error);
     } catch (const std::exception& e) {
       // A backend's own failure, or memory: its message as it comes.
-      const RavelinError* const ravelin_error = dynamic_cast<const RavelinError*>(&e);
       SET_VECTOR_ELT(errors, i, ravelin_r::native_vector(e.what()));
-      SET_VECTOR_ELT(error_codes, i,
-                     ravelin_r::native_vector(ravelin_error != nullptr
-                                                  ? error_code_name(ravelin_error->code())
-                                                  : "unknown_error"));
+      SET_VECTOR_ELT(error_codes, i, ravelin_r::native_vector(failure_code_name(e)));
       continue;
     }
     if (ok) {
