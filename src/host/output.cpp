@@ -27,7 +27,12 @@ HostError check_ace_label(const HostLabel& label, std::string& scratch) {
   // encode to itself, without the prefix.
   if (label.ace_text[label.ace_size - 1] == '-') return HostError::invalid_punycode;
   const std::uint32_t* own = label.ace_text;
-  if (ace_is_encoder_output(own, label.ace_size)) return HostError::none;
+  // Mapping lowered every capital, so of the two things that can tell a
+  // label from the encoder's output only a delimiter right after the prefix
+  // ("xn---...") is left, and it needs a '-' there.
+  if (own[ace_prefix_length] != '-' || ace_is_encoder_output(own, label.ace_size)) {
+    return HostError::none;
+  }
   const std::size_t start = scratch.size();
   const bool same = append_punycode(label, scratch) && scratch.size() - start == label.ace_size &&
                     std::equal(own, own + label.ace_size, scratch.begin() + start,
