@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "core/errors.hpp"
 #include "core/limits.hpp"
@@ -35,6 +36,102 @@ namespace {
 // decoder's loop).
 constexpr std::uint32_t kUncheckedDigits = 12;
 static_assert(max_label_bytes < (std::uint64_t{1} << 20), "i starts far below 2^62");
+
+// The numbers after the basic code points, each read and its code point put
+// in place. Every step is inlined, so the state lives in registers.
+struct NumberReader {
+  const char* label;
+  std::size_t size;
+  std::uint32_t* output;
+  ErrorCode& error;
+  std::size_t pos;
+  std::size_t written;
+  std::uint32_t n = kInitialN;
+  std::uint64_t i = 0;
+  std::uint32_t bias = kInitialBias;
+
+  [[gnu::always_inline]] bool fail(ErrorCode code) noexcept {
+    error = code;
+    return false;
+  }
+
+  // Reads the digits of one number into i from label[pos]: any length, every
+  // overflow judged.
+  [[gnu::always_inline]] bool read_number() noexcept {
+    std::uint64_t w = 1;
+    for (std::uint32_t k = kBase;; k += kBase) {
+      if (pos >= size) return fail(ErrorCode::truncated_punycode_input);
+      const std::uint32_t digit = digit_values.of[static_cast<unsigned char>(label[pos++])];
+      if (digit >= kBase) return fail(ErrorCode::invalid_punycode_digit);
+      if (k <= kUncheckedDigits * kBase) {
+        // Within the first digits of a number nothing can overflow: i starts
+        // below max_label_bytes, the m-th digit (from 0) adds at most
+        // 35 * 35^m, and 12 digits add less than 35^12 * 35/34 < 2^62; w
+        // stays at most 35^12.
+        i += digit * w;
+        const std::uint32_t t = threshold(k, bias);
+        if (digit < t) return true;
+        w *= kBase - t;
+        continue;
+      }
+      // Both factors below are under kBase, so a w this small cannot
+      // overflow and the exact test, a division, is only made for large w.
+      const bool small_w = w <= kMax64 / kBase;
+      if (!small_w && digit != 0 && w > kMax64 / digit) return fail(ErrorCode::punycode_overflow);
+      if (!add_checked(i, digit * w)) return fail(ErrorCode::punycode_overflow);
+      const std::uint32_t t = threshold(k, bias);
+      if (digit < t) return true;
+      if (!small_w && w > kMax64 / (kBase - t)) return fail(ErrorCode::punycode_overflow);
+      w *= kBase - t;
+    }
+  }
+
+  // After the first, nearly every number has one or two digits, which of
+  // the two as good as at random, so a loop that stops at a number's end
+  // mispredicts about once a number. This reads both digits and picks the
+  // length without a branch; false leaves a longer number, a bad digit or
+  // the label's end to read_number, with nothing read.
+  [[gnu::always_inline]] bool read_short_number() noexcept {
+    if (size - pos < 2) return false;
+    const std::uint32_t d1 = digit_values.of[static_cast<unsigned char>(label[pos])];
+    const std::uint32_t d2 = digit_values.of[static_cast<unsigned char>(label[pos + 1])];
+    const std::uint32_t t1 = threshold(kBase, bias);
+    const std::uint32_t t2 = threshold(2 * kBase, bias);
+    // A digit below t1 or t2 (at most kTmax < kBase) is valid. A one-digit
+    // number leaves d2 to the next one: no digit value (at most kBase)
+    // reaches t2 + 64.
+    const std::uint32_t two = d1 >= t1;
+    if (!(d1 < kBase && d2 < t2 + (two ^ 1U) * 64)) return false;
+    i += d1 + two * d2 * (kBase - t1);
+    pos += 1 + two;
+    return true;
+  }
+
+  // Puts the code point that the number just read (i, from oldi) encodes in
+  // its place. Only the first number is damped harder, which First tells at
+  // compile time rather than by a branch.
+  template <bool First>
+  [[gnu::always_inline]] bool insert(std::uint64_t oldi) noexcept {
+    const std::uint64_t numpoints = written + 1;
+    bias = adapt(i - oldi, numpoints, First);
+    const std::uint64_t step = divide_by_count(i, numpoints);
+    const std::uint64_t at = i - step * numpoints;
+    if (step > kMax32 - n) return fail(ErrorCode::punycode_overflow);
+    n += static_cast<std::uint32_t>(step);
+    if ((n >= 0xD800 && n <= 0xDFFF) || n > 0x10FFFF) {
+      return fail(ErrorCode::decoded_code_point_out_of_range);
+    }
+    const auto slot = static_cast<std::size_t>(at);
+    // Appending, the common case, needs no call to move nothing.
+    if (slot != written) {
+      std::memmove(output + slot + 1, output + slot, (written - slot) * sizeof *output);
+    }
+    output[slot] = n;
+    ++written;
+    i = at + 1;
+    return true;
+  }
+};
 
 }  // namespace
 
@@ -73,56 +170,15 @@ bool try_punycode_decode_points(const char* label, std::size_t size, std::uint32
     }
   }
 
-  std::uint32_t n = kInitialN;
-  std::uint64_t i = 0;
-  std::uint32_t bias = kInitialBias;
-  while (pos < size) {
-    const std::uint64_t oldi = i;
-    std::uint64_t w = 1;
-    for (std::uint32_t k = kBase;; k += kBase) {
-      if (pos >= size) return fail(ErrorCode::truncated_punycode_input);
-      const std::uint32_t digit = digit_values.of[static_cast<unsigned char>(label[pos++])];
-      if (digit >= kBase) return fail(ErrorCode::invalid_punycode_digit);
-      if (k <= kUncheckedDigits * kBase) {
-        // Within the first digits of a number nothing can overflow: i starts
-        // below max_label_bytes, the m-th digit (from 0) adds at most
-        // 35 * 35^m, and 12 digits add less than 35^12 * 35/34 < 2^62; w
-        // stays at most 35^12.
-        i += digit * w;
-        const std::uint32_t t = threshold(k, bias);
-        if (digit < t) break;
-        w *= kBase - t;
-        continue;
-      }
-      // Both factors below are under kBase, so a w this small cannot
-      // overflow and the exact test, a division, is only made for large w.
-      const bool small_w = w <= kMax64 / kBase;
-      if (!small_w && digit != 0 && w > kMax64 / digit) return fail(ErrorCode::punycode_overflow);
-      if (!add_checked(i, digit * w)) return fail(ErrorCode::punycode_overflow);
-      const std::uint32_t t = threshold(k, bias);
-      if (digit < t) break;
-      if (!small_w && w > kMax64 / (kBase - t)) return fail(ErrorCode::punycode_overflow);
-      w *= kBase - t;
+  NumberReader reader{label, size, output, error, pos, written};
+  if (pos < size && !(reader.read_number() && reader.insert<true>(0))) return false;
+  while (reader.pos < size) {
+    const std::uint64_t oldi = reader.i;
+    if (!((reader.read_short_number() || reader.read_number()) && reader.insert<false>(oldi))) {
+      return false;
     }
-    const std::uint64_t numpoints = written + 1;
-    bias = adapt(i - oldi, numpoints, oldi == 0);
-    const std::uint64_t step = divide_by_count(i, numpoints);
-    const std::uint64_t at = i - step * numpoints;
-    if (step > kMax32 - n) return fail(ErrorCode::punycode_overflow);
-    n += static_cast<std::uint32_t>(step);
-    if ((n >= 0xD800 && n <= 0xDFFF) || n > 0x10FFFF) {
-      return fail(ErrorCode::decoded_code_point_out_of_range);
-    }
-    const auto slot = static_cast<std::size_t>(at);
-    i = at;
-    // Appending, the common case, needs no call to move nothing.
-    if (slot != written) {
-      std::memmove(output + slot + 1, output + slot, (written - slot) * sizeof *output);
-    }
-    output[slot] = n;
-    ++written;
-    ++i;
   }
+  written = reader.written;
   if (written == 0) return fail(ErrorCode::invalid_punycode_label);
   count = written;
   return true;
