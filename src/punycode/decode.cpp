@@ -39,6 +39,9 @@ static_assert(max_label_bytes < (std::uint64_t{1} << 20), "i starts far below 2^
 
 // The numbers after the basic code points, each read and its code point put
 // in place. Every step is inlined, so the state lives in registers.
+// How many code points move as one window when one is inserted.
+constexpr std::size_t kWindow = 16;
+
 struct NumberReader {
   const char* label;
   std::size_t size;
@@ -122,8 +125,15 @@ struct NumberReader {
       return fail(ErrorCode::decoded_code_point_out_of_range);
     }
     const auto slot = static_cast<std::size_t>(at);
-    // Appending, the common case, needs no call to move nothing.
-    if (slot != written) {
+    // The code points after the slot move up one. A short tail moves as one
+    // fixed window, which the compiler does in a few vector moves with no
+    // branch on its length; the room after the label (see kWindow) takes
+    // what the window carries past the end.
+    if (written - slot <= kWindow) {
+      std::uint32_t window[kWindow];
+      std::memcpy(window, output + slot, sizeof window);
+      std::memcpy(output + slot + 1, window, sizeof window);
+    } else {
       std::memmove(output + slot + 1, output + slot, (written - slot) * sizeof *output);
     }
     output[slot] = n;
@@ -151,8 +161,11 @@ bool try_punycode_decode_points(const char* label, std::size_t size, std::uint32
   if (size > max_label_bytes) return fail(ErrorCode::label_length_limit);
   if (size == ace_prefix_length) return fail(ErrorCode::invalid_punycode_label);
 
-  // Every code point takes at least one byte after the prefix, so output,
-  // with room for size - 4, never overflows.
+  // The code points are put together here, with room after the longest
+  // label for a window moved from its last slot, and copied to output at
+  // the end. Every code point takes at least one byte after the prefix, so
+  // output, with room for size - 4, takes them.
+  std::uint32_t points[max_label_bytes + kWindow];
   std::size_t written = 0;
   // The prefix guarantees a hyphen at 3, so the search always succeeds.
   std::size_t delimiter = size - 1;
@@ -166,11 +179,11 @@ bool try_punycode_decode_points(const char* label, std::size_t size, std::uint32
     for (std::size_t j = ace_prefix_length; j < delimiter; ++j) {
       const auto c = static_cast<unsigned char>(label[j]);
       if (c >= 0x80) return fail(ErrorCode::invalid_basic_code_point);
-      output[written++] = c;
+      points[written++] = c;
     }
   }
 
-  NumberReader reader{label, size, output, error, pos, written};
+  NumberReader reader{label, size, points, error, pos, written};
   if (pos < size && !(reader.read_number() && reader.insert<true>(0))) return false;
   while (reader.pos < size) {
     const std::uint64_t oldi = reader.i;
@@ -179,6 +192,7 @@ bool try_punycode_decode_points(const char* label, std::size_t size, std::uint32
     }
   }
   written = reader.written;
+  std::memcpy(output, points, written * sizeof *output);
   if (written == 0) return fail(ErrorCode::invalid_punycode_label);
   count = written;
   return true;
