@@ -37,11 +37,11 @@ namespace {
 constexpr std::uint32_t kUncheckedDigits = 12;
 static_assert(max_label_bytes < (std::uint64_t{1} << 20), "i starts far below 2^62");
 
-// The numbers after the basic code points, each read and its code point put
-// in place. Every step is inlined, so the state lives in registers.
 // How many code points move as one window when one is inserted.
 constexpr std::size_t kWindow = 16;
 
+// The numbers after the basic code points, each read and its code point put
+// in place. Every step is inlined, so the state lives in registers.
 struct NumberReader {
   const char* label;
   std::size_t size;
