@@ -36,7 +36,7 @@ HostError read_label(const std::uint32_t* piece, std::size_t length, AceLabelBuf
   }
   std::size_t size = 0;
   ErrorCode error{};
-  if (!try_punycode_decode_points(bytes, length, buffer.points, size, error)) {
+  if (!try_punycode_decode_points_padded(bytes, length, buffer.points, size, error)) {
     return HostError::invalid_punycode;
   }
   label = HostLabel{buffer.points, size, true, piece, length};

@@ -8,6 +8,7 @@
 
 #include "core/limits.hpp"
 #include "host/host_error.hpp"
+#include "punycode/decode.hpp"
 
 #if defined(__SSE2__) && defined(__GNUC__)
 #define RAVELIN_LABELS_SSE2 1
@@ -45,10 +46,11 @@ inline std::size_t label_end(const std::uint32_t* points, std::size_t start,
 }
 
 // Where an "xn--" label is decoded: the decoder takes no label longer than
-// max_label_bytes, so a fixed buffer holds any label it accepts.
+// max_label_bytes, so a fixed buffer holds any label it accepts, with the
+// room past it that the decoder works in.
 struct AceLabelBuffer {
   char bytes[max_label_bytes];
-  std::uint32_t points[max_label_bytes];
+  std::uint32_t points[max_label_bytes + punycode_decode_padding];
 };
 
 // Reads the label piece[0, length) into label. An "xn--" piece is decoded into

@@ -38,7 +38,7 @@ constexpr std::uint32_t kUncheckedDigits = 12;
 static_assert(max_label_bytes < (std::uint64_t{1} << 20), "i starts far below 2^62");
 
 // How many code points move as one window when one is inserted.
-constexpr std::size_t kWindow = 16;
+constexpr std::size_t kWindow = punycode_decode_padding;
 
 // The numbers after the basic code points, each read and its code point put
 // in place. Every step is inlined, so the state lives in registers.
@@ -154,6 +154,21 @@ std::size_t punycode_decode_points(const char* label, std::size_t size, std::uin
 
 bool try_punycode_decode_points(const char* label, std::size_t size, std::uint32_t* output,
                                 std::size_t& count, ErrorCode& error) noexcept {
+  if (size > max_label_bytes) {
+    error = ErrorCode::label_length_limit;
+    return false;
+  }
+  std::uint32_t points[max_label_bytes + kWindow];
+  std::size_t written = 0;
+  if (!try_punycode_decode_points_padded(label, size, points, written, error)) return false;
+  std::memcpy(output, points, written * sizeof *output);
+  count = written;
+  return true;
+}
+
+bool try_punycode_decode_points_padded(const char* label, std::size_t size,
+                                       std::uint32_t* points, std::size_t& count,
+                                       ErrorCode& error) noexcept {
   const auto fail = [&error](ErrorCode code) {
     error = code;
     return false;
@@ -161,11 +176,9 @@ bool try_punycode_decode_points(const char* label, std::size_t size, std::uint32
   if (size > max_label_bytes) return fail(ErrorCode::label_length_limit);
   if (size == ace_prefix_length) return fail(ErrorCode::invalid_punycode_label);
 
-  // The code points are put together here, with room after the longest
-  // label for a window moved from its last slot, and copied to output at
-  // the end. Every code point takes at least one byte after the prefix, so
-  // output, with room for size - 4, takes them.
-  std::uint32_t points[max_label_bytes + kWindow];
+  // Every code point takes at least one byte after the prefix, so there are
+  // at most size - 4, and the room past them takes a window moved from the
+  // last slot.
   std::size_t written = 0;
   // The prefix guarantees a hyphen at 3, so the search always succeeds.
   std::size_t delimiter = size - 1;
@@ -192,7 +205,6 @@ bool try_punycode_decode_points(const char* label, std::size_t size, std::uint32
     }
   }
   written = reader.written;
-  std::memcpy(output, points, written * sizeof *output);
   if (written == 0) return fail(ErrorCode::invalid_punycode_label);
   count = written;
   return true;

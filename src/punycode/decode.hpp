@@ -29,4 +29,17 @@ std::size_t punycode_decode_points(const char* label, std::size_t size, std::uin
 bool try_punycode_decode_points(const char* label, std::size_t size, std::uint32_t* output,
                                 std::size_t& count, ErrorCode& error) noexcept;
 
+// How many code points past a label's own the decoder may write, and read
+// back, when it is given the room (see below).
+constexpr std::size_t punycode_decode_padding = 16;
+
+// try_punycode_decode_points into output with room for size - 4 +
+// punycode_decode_padding code points, which it works in directly instead
+// of in a buffer of its own that it then copies out: what the host pipeline
+// calls for each "xn--" label. What lies past the count afterwards is
+// unspecified.
+bool try_punycode_decode_points_padded(const char* label, std::size_t size,
+                                       std::uint32_t* output, std::size_t& count,
+                                       ErrorCode& error) noexcept;
+
 }  // namespace ravelin
