@@ -121,14 +121,21 @@ HostError label_is_valid(const std::uint32_t* c, std::size_t n, bool was_ace,
 // replaced by the label's own. The answer is label_is_valid's: a decoded
 // label with a code point that is not valid is handed to it whole, since
 // then the order of its checks decides the reason.
+// A decoded label is read once for all its code points' statuses; utf8, when
+// not null, takes its UTF-8 form in the same pass (4 bytes a code point at
+// most), its length in utf8_size, for a caller that writes the Unicode form.
 template <class Tables>
 HostError label_is_valid_flagged(const std::uint32_t* c, std::size_t n, bool was_ace,
-                                 const NormalizeOptions& options, std::uint8_t& flags) {
+                                 const NormalizeOptions& options, std::uint8_t& flags,
+                                 char* utf8 = nullptr, std::size_t* utf8_size = nullptr) {
   if (n == 0) return HostError::empty_label;
   if (was_ace) {
     std::uint8_t own = 0;
+    char* at = utf8;
     for (std::size_t i = 0; i < n; ++i) {
       const std::uint32_t cp = c[i];
+      // The decoder gives only scalar values.
+      if (utf8 != nullptr) at += encode_utf8_point(cp, at);
       if (cp > 0x7F) {
         const std::uint32_t* mapping = nullptr;
         std::uint32_t length = 0;
@@ -146,6 +153,7 @@ HostError label_is_valid_flagged(const std::uint32_t* c, std::size_t n, bool was
       }
     }
     flags = own;
+    if (utf8 != nullptr) *utf8_size = static_cast<std::size_t>(at - utf8);
     if ((own & IdnaFlag::nfc_check) != 0 && !nfc_quick_yes<Tables>(c, n)) {
       const CodePoints points(c, c + n);
       if (nfc<Tables>(points) != points) return HostError::not_nfc;

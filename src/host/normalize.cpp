@@ -125,14 +125,18 @@ HostError host_pipeline(const char* text, std::size_t size, const NormalizeOptio
   bool bidi = false;
   std::size_t bidi_from = 0;
   HostLabel label;
+  // A decoded label's UTF-8, written while its code points are judged.
+  char decoded_utf8[4 * max_label_bytes];
+  std::size_t decoded_utf8_size = 0;
   for (std::size_t start = 0;;) {
     const std::size_t stop = label_end(normalized, start, normalized_size);
     HostError error = read_label(normalized + start, stop - start, ace_label, label,
                                  points_are_bytes ? text + start : nullptr);
     std::uint8_t label_flags = host_flags;
     if (error == HostError::none) {
-      error = label_is_valid_flagged<Tables>(label.points, label.size, label.was_ace, options,
-                                             label_flags);
+      error = label_is_valid_flagged<Tables>(
+          label.points, label.size, label.was_ace, options, label_flags,
+          write_unicode && label.was_ace ? decoded_utf8 : nullptr, &decoded_utf8_size);
     }
     if (error == HostError::none && !bidi && (label_flags & IdnaFlag::right_to_left) != 0 &&
         has_right_to_left<Tables>(label.points, label.size)) {
@@ -186,7 +190,9 @@ HostError host_pipeline(const char* text, std::size_t size, const NormalizeOptio
       }
       if (!unicode_is_text) {
         if (start != 0) unicode->push_back('.');
-        if (points_are_bytes && !label.was_ace) {
+        if (label.was_ace) {
+          unicode->append(decoded_utf8, decoded_utf8_size);
+        } else if (points_are_bytes) {
           unicode->append(text + start, stop - start);
         } else {
           append_label_unicode(label, *unicode);
