@@ -366,6 +366,36 @@ TEST(Punycode, DecodeAgreesWithThePlainDecoder) {
   }
 }
 
+// The padded decoder moves code points in windows that run past the label
+// into the room it is given: labels of the longest length, with the
+// insertion anywhere from the front to the end, must decode exactly and stay
+// inside output with room for size - 4 + punycode_decode_padding (the
+// sanitizer build sees any write past it).
+TEST(Punycode, PaddedDecoderStaysInItsRoom) {
+  int checked = 0;
+  for (std::size_t basic = 40; basic <= 59; ++basic) {
+    for (std::size_t at = 0; at <= basic; at += 1) {
+      for (const std::uint32_t extra : {0xE9u, 0x4E2Du, 0x1F600u}) {
+        CodePoints points(basic, 'a');
+        points.insert(points.begin() + static_cast<std::ptrdiff_t>(at), extra);
+        const std::string label = punycode_encode_label_fallback(codepoints_to_utf8(points));
+        if (label.size() > 63) continue;
+        std::vector<std::uint32_t> room(label.size() - 4 + punycode_decode_padding);
+        std::size_t count = 0;
+        ErrorCode error{};
+        ASSERT_TRUE(try_punycode_decode_points_padded(label.data(), label.size(), room.data(),
+                                                      count, error))
+            << label;
+        ASSERT_EQ(CodePoints(room.begin(), room.begin() + static_cast<std::ptrdiff_t>(count)),
+                  points)
+            << label;
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GT(checked, 100);
+}
+
 TEST(Punycode, RandomLabelsRoundTrip) {
   LabelGenerator gen(20261216);
   // Printable ASCII without letters, digits or '-': basic code points too.
