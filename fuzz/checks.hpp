@@ -232,7 +232,36 @@ inline std::string check_punycode_encode(const std::uint8_t* data, std::size_t s
   return "";
 }
 
+// The decoder against the plain reference decoder: the same code points or
+// the same failure, and the same from the padded form the host pipeline
+// calls, given exactly the room it asks for.
+inline std::string check_decoder_agrees(const std::string& label) {
+  std::string expected;
+  try {
+    expected = ravelin::codepoints_to_utf8(ravelin_test::punycode_decode_reference(label));
+  } catch (const RavelinError& e) {
+    expected = std::string("error ") + ravelin::error_code_name(e.code());
+  }
+  std::string got;
+  std::vector<std::uint32_t> room(label.size() - ravelin::ace_prefix_length +
+                                  ravelin::punycode_decode_padding);
+  std::size_t count = 0;
+  ravelin::ErrorCode error{};
+  if (ravelin::try_punycode_decode_points_padded(label.data(), label.size(), room.data(), count,
+                                                 error)) {
+    got = ravelin::codepoints_to_utf8(room.data(), count);
+  } else {
+    got = std::string("error ") + ravelin::error_code_name(error);
+  }
+  if (got != expected) return "decoder gave " + hex(got) + ", the reference " + hex(expected);
+  return "";
+}
+
 inline std::string check_decode_label(const std::string& label) {
+  if (ravelin::starts_with_xn_prefix(label)) {
+    const std::string failure = check_decoder_agrees(label);
+    if (!failure.empty()) return failure + " for " + hex(label);
+  }
   std::string decoded;
   try {
     decoded = ravelin::punycode_decode_label_fallback(label);
