@@ -11,11 +11,20 @@ out="$build/bench"
 . bench/build.sh
 mkdir -p "$out"
 
+# Every timing runs on one core: on a machine whose cores differ in speed
+# (a virtual machine sharing them with others), a benchmark that moves
+# between cores mid-run times the move, and only side-by-side ratios on one
+# core mean anything.
+pin=()
+if command -v taskset > /dev/null 2>&1 && taskset -c 0 true 2> /dev/null; then
+  pin=(taskset -c 0)
+fi
+
 echo "== C++: host normalisation and Punycode against ICU and libidn2"
 build_benchmark "$out" "$jobs" bench_peers || exit 1
 # Short repetitions in random order, so that a machine that slows down or
 # speeds up during the run moves every contender alike.
-"$out/cpp/bench_peers" --benchmark_repetitions="$repetitions" --benchmark_min_time=0.2 \
+"${pin[@]}" "$out/cpp/bench_peers" --benchmark_repetitions="$repetitions" --benchmark_min_time=0.2 \
   --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
   --benchmark_out="$out/peers.json" --benchmark_out_format=json > "$out/peers.txt"
 python3 bench/peer_table.py "$out/peers.json" "$out/core.txt"
@@ -27,4 +36,4 @@ mkdir -p "$build/rlib"
 MAKEFLAGS=-j2 R CMD INSTALL --preclean --no-test-load --library="$build/rlib" . > "$out/r-install.log" 2>&1 \
   || { tail -40 "$out/r-install.log"; exit 1; }
 R_LIBS="$(cd "$build/rlib" && pwd)${R_LIBS:+:$R_LIBS}" \
-  Rscript bench/bench_r.R "$out/corpus-1m" "${BENCH_R_ITERATIONS:-5}" "$out/core.txt"
+  "${pin[@]}" Rscript bench/bench_r.R "$out/corpus-1m" "${BENCH_R_ITERATIONS:-5}" "$out/core.txt"
