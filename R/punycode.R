@@ -19,8 +19,9 @@
 #' refused: extract the host first.
 #'
 #' @param domains A character vector of domain names. Factors are converted
-#'   to character, and a vector of `NA` alone (logical) counts as missing
-#'   names. Strings are read as described for `hosts` in [host_normalize()].
+#'   to character, a vector of `NA` alone (logical) counts as missing names,
+#'   and a matrix or array is read as the vector of its elements. Strings are
+#'   read as described for `hosts` in [host_normalize()].
 #' @param strict If `FALSE` (the default), a name that cannot be converted
 #'   gives `NA`. If `TRUE`, labels must also follow the DNS letter, digit and
 #'   hyphen rules and `xn--` labels must be in canonical form, and the first
@@ -51,7 +52,7 @@
 puny_encode <- function(domains, strict = FALSE) {
   domains <- as_utf8_text(domains, "domains")
   check_flag(strict, "strict")
-  res <- puny_encode_cpp(domains, strict)
+  res <- puny_encode_or_failure_cpp(domains, strict)
   failure <- attr(res, "failure", exact = TRUE)
   if (!is.null(failure)) stop_element_failure(failure, domains, "encoding", sys.call())
   keep_names(res, domains)
@@ -62,7 +63,7 @@ puny_encode <- function(domains, strict = FALSE) {
 puny_decode <- function(domains, strict = FALSE) {
   domains <- as_utf8_text(domains, "domains")
   check_flag(strict, "strict")
-  res <- puny_decode_cpp(domains, strict)
+  res <- puny_decode_or_failure_cpp(domains, strict)
   failure <- attr(res, "failure", exact = TRUE)
   if (!is.null(failure)) stop_element_failure(failure, domains, "decoding", sys.call())
   keep_names(res, domains)
