@@ -19,8 +19,9 @@
 #' Validation neither lower-cases nor maps: use [host_normalize()] for that.
 #'
 #' @param domains A character vector of domain names. Factors are converted
-#'   to character, and a vector of `NA` alone (logical) counts as missing
-#'   names. Strings are read as described for `hosts` in [host_normalize()].
+#'   to character, a vector of `NA` alone (logical) counts as missing names,
+#'   and a matrix or array is read as the vector of its elements. Strings are
+#'   read as described for `hosts` in [host_normalize()].
 #' @param strict Apply the DNS rules as well as the structural ones (the
 #'   default). With `FALSE`, names such as `a_b.example` and `-a.example`
 #'   pass.

@@ -11,8 +11,9 @@ puny_decode(domains, strict = FALSE)
 }
 \arguments{
 \item{domains}{A character vector of domain names. Factors are converted
-to character, and a vector of \code{NA} alone (logical) counts as missing
-names. Strings are read as described for \code{hosts} in \code{\link[=host_normalize]{host_normalize()}}.}
+to character, a vector of \code{NA} alone (logical) counts as missing names,
+and a matrix or array is read as the vector of its elements. Strings are
+read as described for \code{hosts} in \code{\link[=host_normalize]{host_normalize()}}.}
 
 \item{strict}{If \code{FALSE} (the default), a name that cannot be converted
 gives \code{NA}. If \code{TRUE}, labels must also follow the DNS letter, digit and

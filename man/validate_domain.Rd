@@ -8,8 +8,9 @@ validate_domain(domains, strict = TRUE)
 }
 \arguments{
 \item{domains}{A character vector of domain names. Factors are converted
-to character, and a vector of \code{NA} alone (logical) counts as missing
-names. Strings are read as described for \code{hosts} in \code{\link[=host_normalize]{host_normalize()}}.}
+to character, a vector of \code{NA} alone (logical) counts as missing names,
+and a matrix or array is read as the vector of its elements. Strings are
+read as described for \code{hosts} in \code{\link[=host_normalize]{host_normalize()}}.}
 
 \item{strict}{Apply the DNS rules as well as the structural ones (the
 default). With \code{FALSE}, names such as \code{a_b.example} and \code{-a.example}
