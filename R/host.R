@@ -263,6 +263,7 @@ host_skeleton <- function(hosts,
 #' }
 #' The codes are stable: new ones may be added, none is renamed.
 #'
+#' @inheritSection validate_domain Codes beside those of host_check()
 #' @inheritParams host_to_unicode
 #' @return A data frame with one row per element of `hosts` and the columns
 #'   \describe{
