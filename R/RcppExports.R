@@ -2,54 +2,62 @@
 # Generator token: 10BE3573-1514-4C36-9D1C-5A225CD40393
 
 puny_encode_cpp <- function(domains, strict) {
-    .Call('_ravelin_puny_encode_cpp', PACKAGE = 'ravelin', domains, strict)
+    .Call(`_ravelin_puny_encode_cpp`, domains, strict)
 }
 
 puny_decode_cpp <- function(domains, strict) {
-    .Call('_ravelin_puny_decode_cpp', PACKAGE = 'ravelin', domains, strict)
+    .Call(`_ravelin_puny_decode_cpp`, domains, strict)
 }
 
 validate_domain_cpp <- function(domains, strict) {
-    .Call('_ravelin_validate_domain_cpp', PACKAGE = 'ravelin', domains, strict)
+    .Call(`_ravelin_validate_domain_cpp`, domains, strict)
 }
 
 backend_info_cpp <- function() {
-    .Call('_ravelin_backend_info_cpp', PACKAGE = 'ravelin')
+    .Call(`_ravelin_backend_info_cpp`)
 }
 
 compare_backends_cpp <- function(domains, mode, strict) {
-    .Call('_ravelin_compare_backends_cpp', PACKAGE = 'ravelin', domains, mode, strict)
+    .Call(`_ravelin_compare_backends_cpp`, domains, mode, strict)
 }
 
 host_normalize_cpp <- function(hosts, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length) {
-    .Call('_ravelin_host_normalize_cpp', PACKAGE = 'ravelin', hosts, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length)
+    .Call(`_ravelin_host_normalize_cpp`, hosts, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length)
 }
 
 normalization_unicode_version_cpp <- function() {
-    .Call('_ravelin_normalization_unicode_version_cpp', PACKAGE = 'ravelin')
+    .Call(`_ravelin_normalization_unicode_version_cpp`)
 }
 
 unicode_versions_cpp <- function() {
-    .Call('_ravelin_unicode_versions_cpp', PACKAGE = 'ravelin')
+    .Call(`_ravelin_unicode_versions_cpp`)
 }
 
 host_to_unicode_cpp <- function(hosts, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length, url_rules, safe) {
-    .Call('_ravelin_host_to_unicode_cpp', PACKAGE = 'ravelin', hosts, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length, url_rules, safe)
+    .Call(`_ravelin_host_to_unicode_cpp`, hosts, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length, url_rules, safe)
 }
 
 host_check_cpp <- function(hosts, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length, url_rules) {
-    .Call('_ravelin_host_check_cpp', PACKAGE = 'ravelin', hosts, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length, url_rules)
+    .Call(`_ravelin_host_check_cpp`, hosts, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length, url_rules)
 }
 
 host_normalize_url_cpp <- function(hosts, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length) {
-    .Call('_ravelin_host_normalize_url_cpp', PACKAGE = 'ravelin', hosts, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length)
+    .Call(`_ravelin_host_normalize_url_cpp`, hosts, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length)
 }
 
 host_skeleton_cpp <- function(hosts, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length, url_rules) {
-    .Call('_ravelin_host_skeleton_cpp', PACKAGE = 'ravelin', hosts, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length, url_rules)
+    .Call(`_ravelin_host_skeleton_cpp`, hosts, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length, url_rules)
+}
+
+puny_encode_or_failure_cpp <- function(domains, strict) {
+    .Call(`_ravelin_puny_encode_or_failure_cpp`, domains, strict)
+}
+
+puny_decode_or_failure_cpp <- function(domains, strict) {
+    .Call(`_ravelin_puny_decode_or_failure_cpp`, domains, strict)
 }
 
 url_host_cpp <- function(urls) {
-    .Call('_ravelin_url_host_cpp', PACKAGE = 'ravelin', urls)
+    .Call(`_ravelin_url_host_cpp`, urls)
 }
 

@@ -10,12 +10,21 @@
 #
 # A vector of NA alone is logical in R (an all-NA column, `NA` typed at the
 # prompt): it is missing text, not a wrong type.
+#
+# A matrix or array is read as the vector of its elements: every function
+# returns a vector or a data frame with one row per element, which a
+# dimension would contradict. A one-dimensional array's names stay.
 as_utf8_text <- function(x, arg) {
   if (is.factor(x)) x <- as.character(x)
   if (is.logical(x) && all(is.na(x))) storage.mode(x) <- "character"
   if (!is.character(x)) {
     stop(sprintf("`%s` must be a character vector, not %s.", arg, describe_type(x)),
          call. = FALSE)
+  }
+  if (!is.null(dim(x))) {
+    element_names <- if (length(dim(x)) == 1L) names(x)
+    dim(x) <- NULL
+    names(x) <- element_names
   }
   x
 }

@@ -51,9 +51,11 @@
 #'
 #' @param hosts A character vector of host names (without scheme, port or
 #'   path). Factors are converted to character, and a vector of `NA` alone
-#'   (logical) counts as missing hosts. Strings marked Latin-1, and unmarked
-#'   strings in a Latin-1 session, are translated to UTF-8; other unmarked
-#'   strings are read as UTF-8 bytes, in a C or POSIX locale too.
+#'   (logical) counts as missing hosts. A matrix or array is read as the
+#'   vector of its elements, column by column: its dimensions are dropped.
+#'   Strings marked Latin-1, and unmarked strings in a Latin-1 session, are
+#'   translated to UTF-8; other unmarked strings are read as UTF-8 bytes, in a
+#'   C or POSIX locale too.
 #' @param unicode_version The Unicode version whose data is used, one of
 #'   `unicode_versions()$version`; by default the newest.
 #' @param check_hyphens,use_std3_ascii_rules,verify_dns_length `TRUE` or
@@ -261,6 +263,7 @@ host_skeleton <- function(hosts,
 #' }
 #' The codes are stable: new ones may be added, none is renamed.
 #'
+#' @inheritSection validate_domain Codes beside those of host_check()
 #' @inheritParams host_to_unicode
 #' @return A data frame with one row per element of `hosts` and the columns
 #'   \describe{

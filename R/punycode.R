@@ -16,15 +16,25 @@
 #'
 #' Input that looks like a URL (it contains `/`, `?`, `#` or `@`, or starts
 #' with a scheme or ends with a port, as in `https:` or `example.com:8080`) is
-#' refused: extract the host first.
+#' refused: extract the host first. So is a name whose `xn--` form would look
+#' like one, such as `"bücher.de:8080"` (`"xn--bcher-kva.de:8080"`) or
+#' `"ü:b"` (`"xn--:b-wka"`), in both directions, so that neither function
+#' refuses as a URL what the other writes.
+#'
+#' Neither function checks the DNS lengths, with or without `strict`: a label
+#' may be longer than 63 bytes and a name longer than 253 (only labels of
+#' more than 1024 bytes are refused). [validate_domain()] checks them, and
+#' [host_normalize()] with `verify_dns_length = TRUE`.
 #'
 #' @param domains A character vector of domain names. Factors are converted
-#'   to character, and a vector of `NA` alone (logical) counts as missing
-#'   names. Strings are read as described for `hosts` in [host_normalize()].
+#'   to character, a vector of `NA` alone (logical) counts as missing names,
+#'   and a matrix or array is read as the vector of its elements. Strings are
+#'   read as described for `hosts` in [host_normalize()].
 #' @param strict If `FALSE` (the default), a name that cannot be converted
 #'   gives `NA`. If `TRUE`, labels must also follow the DNS letter, digit and
-#'   hyphen rules and `xn--` labels must be in canonical form, and the first
-#'   failing name stops with an error of class `ravelin_error`. Its message
+#'   hyphen rules (but not its length limits) and `xn--` labels must be in
+#'   canonical form, and the first failing name stops with an error of class
+#'   `ravelin_error`. Its message
 #'   starts with "Error encoding domain" (or "Error decoding domain"), names
 #'   the failing element by its index and its text (cut to 60 characters),
 #'   and ends with the reason; its fields `index` (the element's position)
@@ -51,7 +61,7 @@
 puny_encode <- function(domains, strict = FALSE) {
   domains <- as_utf8_text(domains, "domains")
   check_flag(strict, "strict")
-  res <- puny_encode_cpp(domains, strict)
+  res <- puny_encode_or_failure_cpp(domains, strict)
   failure <- attr(res, "failure", exact = TRUE)
   if (!is.null(failure)) stop_element_failure(failure, domains, "encoding", sys.call())
   keep_names(res, domains)
@@ -62,7 +72,7 @@ puny_encode <- function(domains, strict = FALSE) {
 puny_decode <- function(domains, strict = FALSE) {
   domains <- as_utf8_text(domains, "domains")
   check_flag(strict, "strict")
-  res <- puny_decode_cpp(domains, strict)
+  res <- puny_decode_or_failure_cpp(domains, strict)
   failure <- attr(res, "failure", exact = TRUE)
   if (!is.null(failure)) stop_element_failure(failure, domains, "decoding", sys.call())
   keep_names(res, domains)

@@ -48,8 +48,9 @@
 #' then judges.
 #'
 #' @param urls A character vector of URLs, or of hosts with or without a
-#'   port and path. Factors are converted to character; strings in any
-#'   declared encoding are translated to UTF-8.
+#'   port and path. Factors are converted to character, and a matrix or
+#'   array is read as the vector of its elements; strings in any declared
+#'   encoding are translated to UTF-8.
 #' @return A character vector of the same length as `urls`, with its names,
 #'   marked as UTF-8 where it holds non-ASCII text: the host of each URL, or
 #'   `NA` where `urls` is `NA` or the URL has no host.

@@ -311,7 +311,39 @@ cat(sprintf("%-16s %14.1f %14.1f %14.2f %6s\n", "validate_domain", clean_ns, dir
             dirty_ns / clean_ns, verdict(dirty_ns / clean_ns, 3)))
 cat("goal: a failing name costs validate_domain() at most 3 times a passing one (clean: a",
     "million valid names of the classes above; dirty: each broken one way)\n\n")
-rm(clean, dirty)
+
+# The same for the codec, whose failures give NA with strict = FALSE: the
+# clean names against the same names each broken in a way that encoding and
+# decoding both refuse (an empty label, a URL or a port, Punycode that does
+# not decode).
+failing_of <- function(hosts) {
+  kind <- seq_along(hosts) %% 6L
+  out <- hosts
+  out[kind == 0L] <- paste0("a..", hosts[kind == 0L])
+  out[kind == 1L] <- paste0("https://", hosts[kind == 1L], "/path?q=1")
+  out[kind == 2L] <- paste0(hosts[kind == 2L], ":8080")
+  out[kind == 3L] <- paste0("xn--zz9999999999.", hosts[kind == 3L])
+  out[kind == 4L] <- paste0("xn--9.", hosts[kind == 4L])
+  out[kind == 5L] <- paste0(hosts[kind == 5L], "..")
+  out
+}
+failing <- failing_of(clean)
+stopifnot(all(is.na(puny_encode(failing))), all(is.na(puny_decode(failing))))
+rm(dirty)
+invisible(gc())
+codec_jobs <- list(puny_encode = function(x) puny_encode(x),
+                   puny_decode = function(x) puny_decode(x))
+cat(sprintf("%-16s %14s %14s %14s %6s\n", "function", "clean ns", "failing ns", "failing/clean",
+            "goal"))
+for (job in names(codec_jobs)) {
+  clean_ns <- ns_per_element(codec_jobs[[job]], clean)
+  failing_ns <- ns_per_element(codec_jobs[[job]], failing)
+  cat(sprintf("%-16s %14.1f %14.1f %14.2f %6s\n", job, clean_ns, failing_ns,
+              failing_ns / clean_ns, verdict(failing_ns / clean_ns, 3)))
+}
+cat("goal: a name that fails costs puny_encode() and puny_decode() at most 3 times one that",
+    "converts (clean: the names above; failing: each broken one way, NA with strict = FALSE)\n\n")
+rm(clean, failing)
 
 cat("/floor: over creating each result string from the input's bytes; /same: over",
     "handing back the input string itself\n")

@@ -1,7 +1,8 @@
 # A sample of host names as they turn up in logs and crawls: plain ASCII in
 # odd case, IDNs in several scripts, hosts already in xn-- form, and broken
-# ones. For each: its normalised host (NA where rejected), its Punycode and
-# Unicode forms, and why the domain rules refuse it, if they do.
+# ones, each checked once by host_check() under the rules browsers apply
+# (UTS #46 processing with the URL Standard's host rules): its ASCII and
+# Unicode forms, or the rule it breaks and the label where it broke.
 library(ravelin)
 options(width = 160)
 
@@ -30,30 +31,39 @@ hosts <- c(
   NA
 )
 
-result <- data.frame(
-  input = hosts,
-  normalized = host_normalize(hosts),
-  punycode = puny_encode(hosts),
-  unicode = puny_decode(hosts),
-  error_code = validate_domain(hosts)$error_code,
-  stringsAsFactors = FALSE
-)
+checked <- host_check(hosts)
 
 cat("ravelin", format(utils::packageVersion("ravelin")),
     "- Unicode", normalization_unicode_version(), "\n\n")
-print(result, right = FALSE)
-cat("\n", sum(!is.na(result$normalized)), " of ", length(hosts),
-    " hosts normalise; ", sum(!validate_domain(hosts)$valid),
-    " fail the strict domain rules.\n", sep = "")
+cat("Each host as host_check() sees it, with the rules browsers apply:\n",
+    "  ascii        the host a browser sends to DNS, as host_normalize() gives it\n",
+    "  unicode      the same host in Unicode, for people, as host_to_unicode() gives it\n",
+    "  error_code   the rule a rejected host breaks (both forms are then NA)\n",
+    "  error_label  the label, counted from 1, where it broke\n\n", sep = "")
+print(checked[, c("host", "ascii", "unicode", "error_code", "error_label")], right = FALSE)
+cat("\n", sum(checked$valid, na.rm = TRUE), " hosts are accepted and ",
+    sum(!checked$valid, na.rm = TRUE), " rejected; ", sum(is.na(checked$valid)),
+    " is missing (NA), which is neither.\n", sep = "")
+
+# Browsers accept underscores and hyphens at either end of a label; the
+# stricter flags of UTS #46 reject them.
+strict <- host_check(hosts, check_hyphens = TRUE, use_std3_ascii_rules = TRUE)
+only_strict <- which(checked$valid & !strict$valid)
+cat("With check_hyphens and use_std3_ascii_rules on, also rejected: ",
+    paste0(hosts[only_strict], " (", strict$error_code[only_strict], ")", collapse = ", "),
+    ".\n", sep = "")
 
 # Hosts that look alike: the safe display form keeps a label that could
 # mislead in its xn-- form, and equal skeletons tell whose host it imitates.
 brands <- c("apple.com", "paypal.com", "google.com")
 seen <- c("xn--80ak6aa92e.com", "paypa1.com", "g\u043e\u043egle.com", "www.b\u00fccher.de",
           "\u043f\u0440\u0438\u043c\u0435\u0440.\u0440\u0444")
-checked <- host_check(seen)
+looks <- host_check(seen)
 imitates <- brands[match(host_skeleton(seen), host_skeleton(brands))]
-cat("\nLookalikes:\n")
-print(data.frame(input = seen, unicode = checked$unicode, display = checked$display,
-                 display_rule = checked$display_rule, imitates = imitates,
+cat("\nLookalikes:\n",
+    "  display       the form safe to show: a label that could mislead stays in its xn-- form\n",
+    "  display_rule  the rule that kept it so (NA: every label is shown in Unicode)\n",
+    "  imitates      the brand host with the same skeleton, which looks alike\n\n", sep = "")
+print(data.frame(host = seen, unicode = looks$unicode, display = looks$display,
+                 display_rule = looks$display_rule, imitates = imitates,
                  stringsAsFactors = FALSE), right = FALSE)

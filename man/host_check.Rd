@@ -16,9 +16,11 @@ host_check(
 \arguments{
 \item{hosts}{A character vector of host names (without scheme, port or
 path). Factors are converted to character, and a vector of \code{NA} alone
-(logical) counts as missing hosts. Strings marked Latin-1, and unmarked
-strings in a Latin-1 session, are translated to UTF-8; other unmarked
-strings are read as UTF-8 bytes, in a C or POSIX locale too.}
+(logical) counts as missing hosts. A matrix or array is read as the
+vector of its elements, column by column: its dimensions are dropped.
+Strings marked Latin-1, and unmarked strings in a Latin-1 session, are
+translated to UTF-8; other unmarked strings are read as UTF-8 bytes, in a
+C or POSIX locale too.}
 
 \item{unicode_version}{The Unicode version whose data is used, one of
 \code{unicode_versions()$version}; by default the newest.}
@@ -90,6 +92,52 @@ all of them, the reason is \code{std3_disallowed}.}
 }
 The codes are stable: new ones may be added, none is renamed.
 }
+\section{Codes beside those of host_check()}{
+
+\code{validate_domain()} and \code{\link[=host_check]{host_check()}} name one failure in two
+vocabularies, since their rules differ. Where a failure of one has a
+counterpart in the other, the table gives it:\tabular{ll}{
+   \code{validate_domain()} \tab \code{\link[=host_check]{host_check()}} \cr
+   \code{domain_na} \tab a row of \code{NA} \cr
+   \code{domain_empty} \tab \code{empty_label} \cr
+   \code{domain_empty_label} \tab \code{empty_label} \cr
+   \code{domain_too_long} \tab \code{name_too_long} (1) \cr
+   \code{domain_label_too_long} \tab \code{label_too_long} (1) \cr
+   \code{encoded_label_too_long} \tab \code{label_too_long} (1) \cr
+   \code{label_length_limit} \tab \code{label_too_long} (1) \cr
+   \code{domain_label_hyphen} \tab \code{hyphen_start_end} (2) \cr
+   \code{ascii_domain_characters} \tab \code{std3_disallowed} (3) \cr
+   \code{invalid_punycode_label} \tab \code{invalid_punycode} (4) \cr
+   \code{invalid_punycode_digit} \tab \code{invalid_punycode} \cr
+   \code{invalid_basic_code_point} \tab \code{invalid_punycode} \cr
+   \code{truncated_punycode_input} \tab \code{invalid_punycode} \cr
+   \code{punycode_overflow} \tab \code{invalid_punycode} \cr
+   \code{decoded_code_point_out_of_range} \tab \code{invalid_punycode} \cr
+   \code{invalid_utf8_sequence} \tab \code{invalid_utf8} \cr
+   \code{truncated_utf8_sequence} \tab \code{invalid_utf8} \cr
+   \code{invalid_utf8_continuation} \tab \code{invalid_utf8} \cr
+   \code{overlong_utf8_sequence} \tab \code{invalid_utf8} \cr
+   \code{invalid_utf8_code_point} \tab \code{invalid_utf8} \cr
+   none: valid (5) \tab \code{disallowed}, \code{not_nfc}, \code{hyphen_3_4}, \code{xn_prefix} \cr
+   none: valid (5) \tab \code{leading_combining_mark}, \code{joiner_context}, \code{bidi_rule} \cr
+}
+
+
+\enumerate{
+\item Only with \code{verify_dns_length = TRUE}, and counted in the ASCII form.
+\item Only with \code{check_hyphens = TRUE}. An \verb{xn--} label that decodes to
+ASCII (\verb{xn--abc-}) is \code{invalid_punycode} there.
+\item Only with \code{use_std3_ascii_rules = TRUE}. Without it, what browsers
+refuse in a host (a space, \code{/}, \code{:}, ...) is \code{forbidden_code_point}
+(with \code{url_rules = TRUE}) and the rest, such as \verb{_}, is valid.
+\item Punycode in upper case (\code{xn--bcher-KVA}) is valid there: it is
+lowered first.
+\item The IDNA rules, which \code{validate_domain()} does not apply.
+}
+\code{unknown_error} stands for a failure outside the rules, such as memory
+running out.
+}
+
 \examples{
 host_check(c("Bücher.DE", "xn--bcher-kva.de", "a..b", "exa⒈mple.com",
              "̀a.example", "example.com。", NA))

@@ -16,9 +16,11 @@ host_skeleton(
 \arguments{
 \item{hosts}{A character vector of host names (without scheme, port or
 path). Factors are converted to character, and a vector of \code{NA} alone
-(logical) counts as missing hosts. Strings marked Latin-1, and unmarked
-strings in a Latin-1 session, are translated to UTF-8; other unmarked
-strings are read as UTF-8 bytes, in a C or POSIX locale too.}
+(logical) counts as missing hosts. A matrix or array is read as the
+vector of its elements, column by column: its dimensions are dropped.
+Strings marked Latin-1, and unmarked strings in a Latin-1 session, are
+translated to UTF-8; other unmarked strings are read as UTF-8 bytes, in a
+C or POSIX locale too.}
 
 \item{unicode_version}{The Unicode version whose data is used, one of
 \code{unicode_versions()$version}; by default the newest.}

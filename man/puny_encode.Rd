@@ -11,13 +11,15 @@ puny_decode(domains, strict = FALSE)
 }
 \arguments{
 \item{domains}{A character vector of domain names. Factors are converted
-to character, and a vector of \code{NA} alone (logical) counts as missing
-names. Strings are read as described for \code{hosts} in \code{\link[=host_normalize]{host_normalize()}}.}
+to character, a vector of \code{NA} alone (logical) counts as missing names,
+and a matrix or array is read as the vector of its elements. Strings are
+read as described for \code{hosts} in \code{\link[=host_normalize]{host_normalize()}}.}
 
 \item{strict}{If \code{FALSE} (the default), a name that cannot be converted
 gives \code{NA}. If \code{TRUE}, labels must also follow the DNS letter, digit and
-hyphen rules and \verb{xn--} labels must be in canonical form, and the first
-failing name stops with an error of class \code{ravelin_error}. Its message
+hyphen rules (but not its length limits) and \verb{xn--} labels must be in
+canonical form, and the first failing name stops with an error of class
+\code{ravelin_error}. Its message
 starts with "Error encoding domain" (or "Error decoding domain"), names
 the failing element by its index and its text (cut to 60 characters),
 and ends with the reason; its fields \code{index} (the element's position)
@@ -46,7 +48,15 @@ which decodes only what \code{\link[=host_normalize]{host_normalize()}} accepts.
 
 Input that looks like a URL (it contains \code{/}, \verb{?}, \verb{#} or \code{@}, or starts
 with a scheme or ends with a port, as in \verb{https:} or \code{example.com:8080}) is
-refused: extract the host first.
+refused: extract the host first. So is a name whose \verb{xn--} form would look
+like one, such as \code{"bücher.de:8080"} (\code{"xn--bcher-kva.de:8080"}) or
+\code{"ü:b"} (\code{"xn--:b-wka"}), in both directions, so that neither function
+refuses as a URL what the other writes.
+
+Neither function checks the DNS lengths, with or without \code{strict}: a label
+may be longer than 63 bytes and a name longer than 253 (only labels of
+more than 1024 bytes are refused). \code{\link[=validate_domain]{validate_domain()}} checks them, and
+\code{\link[=host_normalize]{host_normalize()}} with \code{verify_dns_length = TRUE}.
 }
 \examples{
 puny_encode(c("bücher.de", "example.com", "日本語.jp", NA))

@@ -8,8 +8,9 @@ url_host(urls)
 }
 \arguments{
 \item{urls}{A character vector of URLs, or of hosts with or without a
-port and path. Factors are converted to character; strings in any
-declared encoding are translated to UTF-8.}
+port and path. Factors are converted to character, and a matrix or
+array is read as the vector of its elements; strings in any declared
+encoding are translated to UTF-8.}
 }
 \value{
 A character vector of the same length as \code{urls}, with its names,

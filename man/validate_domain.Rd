@@ -8,8 +8,9 @@ validate_domain(domains, strict = TRUE)
 }
 \arguments{
 \item{domains}{A character vector of domain names. Factors are converted
-to character, and a vector of \code{NA} alone (logical) counts as missing
-names. Strings are read as described for \code{hosts} in \code{\link[=host_normalize]{host_normalize()}}.}
+to character, a vector of \code{NA} alone (logical) counts as missing names,
+and a matrix or array is read as the vector of its elements. Strings are
+read as described for \code{hosts} in \code{\link[=host_normalize]{host_normalize()}}.}
 
 \item{strict}{Apply the DNS rules as well as the structural ones (the
 default). With \code{FALSE}, names such as \code{a_b.example} and \code{-a.example}
@@ -27,9 +28,10 @@ valid. A missing input gives \code{"domain_na"}.}
 }
 }
 \description{
-Checks each domain name against the DNS and IDNA label rules without
-converting it, and reports why a name fails with a message and a stable
-error code that can be filtered on.
+Checks each domain name against structural label rules and, with
+\code{strict = TRUE}, the DNS rules for host names, without converting it, and
+reports why a name fails with a message and a stable error code that can
+be filtered on.
 }
 \details{
 A name is split at full stops; one trailing full stop is allowed. The rules,
@@ -45,8 +47,71 @@ exactly the Punycode form of its decoded text; the ASCII form of a
 non-ASCII label has at most 63 bytes after its \verb{xn--} prefix.
 }
 Validation neither lower-cases nor maps: use \code{\link[=host_normalize]{host_normalize()}} for that.
+
+These rules are structural, by design: they look at the bytes and at the
+Punycode, not at which characters a label holds. The IDNA rules that
+browsers apply (characters that host names may not hold, NFC, combining
+marks, joiners, right-to-left text) are not checked, so
+\code{"a\\u0085b.com"} (a control character), \code{"\\u0301a.com"} (a label that
+begins with a combining mark) and \code{"xn--a.com"} (which decodes to the
+control character U+0080) are all valid here. \code{\link[=host_check]{host_check()}} applies the
+IDNA rules and says which one a host breaks.
 }
+\section{Codes beside those of host_check()}{
+
+\code{validate_domain()} and \code{\link[=host_check]{host_check()}} name one failure in two
+vocabularies, since their rules differ. Where a failure of one has a
+counterpart in the other, the table gives it:\tabular{ll}{
+   \code{validate_domain()} \tab \code{\link[=host_check]{host_check()}} \cr
+   \code{domain_na} \tab a row of \code{NA} \cr
+   \code{domain_empty} \tab \code{empty_label} \cr
+   \code{domain_empty_label} \tab \code{empty_label} \cr
+   \code{domain_too_long} \tab \code{name_too_long} (1) \cr
+   \code{domain_label_too_long} \tab \code{label_too_long} (1) \cr
+   \code{encoded_label_too_long} \tab \code{label_too_long} (1) \cr
+   \code{label_length_limit} \tab \code{label_too_long} (1) \cr
+   \code{domain_label_hyphen} \tab \code{hyphen_start_end} (2) \cr
+   \code{ascii_domain_characters} \tab \code{std3_disallowed} (3) \cr
+   \code{invalid_punycode_label} \tab \code{invalid_punycode} (4) \cr
+   \code{invalid_punycode_digit} \tab \code{invalid_punycode} \cr
+   \code{invalid_basic_code_point} \tab \code{invalid_punycode} \cr
+   \code{truncated_punycode_input} \tab \code{invalid_punycode} \cr
+   \code{punycode_overflow} \tab \code{invalid_punycode} \cr
+   \code{decoded_code_point_out_of_range} \tab \code{invalid_punycode} \cr
+   \code{invalid_utf8_sequence} \tab \code{invalid_utf8} \cr
+   \code{truncated_utf8_sequence} \tab \code{invalid_utf8} \cr
+   \code{invalid_utf8_continuation} \tab \code{invalid_utf8} \cr
+   \code{overlong_utf8_sequence} \tab \code{invalid_utf8} \cr
+   \code{invalid_utf8_code_point} \tab \code{invalid_utf8} \cr
+   none: valid (5) \tab \code{disallowed}, \code{not_nfc}, \code{hyphen_3_4}, \code{xn_prefix} \cr
+   none: valid (5) \tab \code{leading_combining_mark}, \code{joiner_context}, \code{bidi_rule} \cr
+}
+
+
+\enumerate{
+\item Only with \code{verify_dns_length = TRUE}, and counted in the ASCII form.
+\item Only with \code{check_hyphens = TRUE}. An \verb{xn--} label that decodes to
+ASCII (\verb{xn--abc-}) is \code{invalid_punycode} there.
+\item Only with \code{use_std3_ascii_rules = TRUE}. Without it, what browsers
+refuse in a host (a space, \code{/}, \code{:}, ...) is \code{forbidden_code_point}
+(with \code{url_rules = TRUE}) and the rest, such as \verb{_}, is valid.
+\item Punycode in upper case (\code{xn--bcher-KVA}) is valid there: it is
+lowered first.
+\item The IDNA rules, which \code{validate_domain()} does not apply.
+}
+\code{unknown_error} stands for a failure outside the rules, such as memory
+running out.
+}
+
 \examples{
 validate_domain(c("example.com", "-bad.example", "a_b.example", "xn--bcher-KVA.de", "", NA))
 validate_domain("a_b.example", strict = FALSE)
+
+# Structural rules only: host_check() rejects these three
+hosts <- c("a\u0085b.com", "\u0301a.com", "xn--a.com")
+validate_domain(hosts)$valid
+host_check(hosts)$error_code
+}
+\seealso{
+\code{\link[=host_check]{host_check()}} for the IDNA rules.
 }

@@ -156,6 +156,28 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// puny_encode_or_failure_cpp
+Rcpp::CharacterVector puny_encode_or_failure_cpp(Rcpp::CharacterVector domains, bool strict);
+RcppExport SEXP _ravelin_puny_encode_or_failure_cpp(SEXP domainsSEXP, SEXP strictSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< Rcpp::CharacterVector >::type domains(domainsSEXP);
+    Rcpp::traits::input_parameter< bool >::type strict(strictSEXP);
+    rcpp_result_gen = Rcpp::wrap(puny_encode_or_failure_cpp(domains, strict));
+    return rcpp_result_gen;
+END_RCPP
+}
+// puny_decode_or_failure_cpp
+Rcpp::CharacterVector puny_decode_or_failure_cpp(Rcpp::CharacterVector domains, bool strict);
+RcppExport SEXP _ravelin_puny_decode_or_failure_cpp(SEXP domainsSEXP, SEXP strictSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< Rcpp::CharacterVector >::type domains(domainsSEXP);
+    Rcpp::traits::input_parameter< bool >::type strict(strictSEXP);
+    rcpp_result_gen = Rcpp::wrap(puny_decode_or_failure_cpp(domains, strict));
+    return rcpp_result_gen;
+END_RCPP
+}
 // url_host_cpp
 Rcpp::CharacterVector url_host_cpp(Rcpp::CharacterVector urls);
 RcppExport SEXP _ravelin_url_host_cpp(SEXP urlsSEXP) {
@@ -180,6 +202,8 @@ static const R_CallMethodDef CallEntries[] = {
     {"_ravelin_host_check_cpp", (DL_FUNC) &_ravelin_host_check_cpp, 6},
     {"_ravelin_host_normalize_url_cpp", (DL_FUNC) &_ravelin_host_normalize_url_cpp, 5},
     {"_ravelin_host_skeleton_cpp", (DL_FUNC) &_ravelin_host_skeleton_cpp, 6},
+    {"_ravelin_puny_encode_or_failure_cpp", (DL_FUNC) &_ravelin_puny_encode_or_failure_cpp, 2},
+    {"_ravelin_puny_decode_or_failure_cpp", (DL_FUNC) &_ravelin_puny_decode_or_failure_cpp, 2},
     {"_ravelin_url_host_cpp", (DL_FUNC) &_ravelin_url_host_cpp, 1},
     {NULL, NULL, 0}
 };

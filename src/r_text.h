@@ -85,7 +85,9 @@ inline SEXP make_utf8(const char* text, std::size_t size) {
 
 inline SEXP make_utf8(const std::string& text) { return make_utf8(text.data(), text.size()); }
 
-// Library messages and names are ASCII: created unmarked.
+// Library messages and names are ASCII: created unmarked, as a string or as
+// a character vector of one.
+inline SEXP make_native(const char* text) { return Rf_mkChar(text); }
 inline SEXP native_vector(const char* text) { return Rf_mkString(text); }
 
 // How the session's native encoding (that of strings without a mark) is

@@ -45,67 +45,105 @@ const char* failure_code_name(const std::exception& e) noexcept {
   return library_error != nullptr ? error_code_name(library_error->code()) : "unknown_error";
 }
 
-// In strict mode the first failing element ends the call: the result is then
-// empty, with the attribute "failure" telling the R function which element
-// failed (1-based index), the error code's name and the library's message,
-// from which it raises a condition that callers can read.
+// The test that refuses a name as shaped like a URL: looks_like_url_input
+// on the text as given, or ascii_form_looks_like_url, which refuses in both
+// directions what would take on the URL shape once encoded.
+using UrlTest = bool (*)(std::string_view) noexcept;
+
+// Converts every name, refusing those that looks_like_url finds shaped like
+// a URL. A failing element is NA with strict off; with strict on,
+// on_failure(i, code name, message) is called and must throw, which ends the
+// call. Failures of the domain rules are reported, not thrown: dirty lists
+// fail most of their names, and a throw costs many times the conversion.
+template <class OnFailure>
 Rcpp::CharacterVector convert_domains(const Rcpp::CharacterVector& domains, bool strict,
-                                      DomainTransform transform) {
+                                      DomainTransform transform, UrlTest looks_like_url,
+                                      OnFailure on_failure) {
   const PunycodeService service(strict, false);
-  const ravelin_r::NativeEncoding native = ravelin_r::native_encoding();
-  const R_xlen_t n = domains.size();
-  Rcpp::CharacterVector result(n);
+  Rcpp::CharacterVector result(domains.size());
   // One buffer for every result: the service writes each name into it and R
   // copies it into its own string.
   std::string converted;
-  ravelin_r::TrimAfterLongInput trim;
-  ravelin_r::InterruptPoll poll;
-  const SEXP* const elements = STRING_PTR_RO(domains);
-  for (R_xlen_t i = 0; i < n; ++i) {
-    ravelin_r::prefetch_element(elements, i, n);
-    SEXP element = elements[i];
-    if (element == NA_STRING) {
-      SET_STRING_ELT(result, i, NA_STRING);
-      poll.after(0);
-      continue;
-    }
-    poll.after(static_cast<std::size_t>(LENGTH(element)));
-    try {
-      const ravelin_r::ElementText input(element, native);
-      trim.saw(input.size());
-      // ASCII strings carry no encoding mark: the element is the result.
-      if (input.as_stored() && plain_ascii_name(input, strict)) {
-        SET_STRING_ELT(result, i, element);
-        continue;
-      }
-      const std::string_view text(input.data(), input.size());
-      if (looks_like_url_input(text)) throw_error(ErrorCode::looks_like_url);
-      service.transform_domain(text, transform, converted);
-      SET_STRING_ELT(result, i, ravelin_r::reuse_or_make_utf8(element, input, converted));
-    } catch (const std::exception& e) {
-      if (strict) {
-        Rcpp::CharacterVector failed(0);
-        failed.attr("failure") = Rcpp::List::create(
-            Rcpp::Named("index") = static_cast<double>(i) + 1,
-            Rcpp::Named("code") = failure_code_name(e),
-            Rcpp::Named("message") = e.what());
-        return failed;
-      }
-      SET_STRING_ELT(result, i, NA_STRING);
-    }
-  }
+  ravelin_r::for_each_element(
+      domains, [&](R_xlen_t i) { SET_STRING_ELT(result, i, NA_STRING); },
+      [&](R_xlen_t i, SEXP element, const ravelin_r::ElementText& input) {
+        // ASCII strings carry no encoding mark: the element is the result.
+        if (input.as_stored() && plain_ascii_name(input, strict)) {
+          SET_STRING_ELT(result, i, element);
+          return;
+        }
+        const std::string_view text(input.data(), input.size());
+        ErrorCode error = ErrorCode::looks_like_url;
+        try {
+          if (!looks_like_url(text) &&
+              service.try_transform_domain(text, transform, converted, error)) {
+            SET_STRING_ELT(result, i, ravelin_r::reuse_or_make_utf8(element, input, converted));
+            return;
+          }
+        } catch (const std::exception& e) {
+          // A backend's own failure, memory, or a result R cannot hold.
+          SET_STRING_ELT(result, i, NA_STRING);
+          if (strict) on_failure(i, failure_code_name(e), e.what());
+          return;
+        }
+        SET_STRING_ELT(result, i, NA_STRING);
+        if (strict) on_failure(i, error_code_name(error), error_code_message(error));
+      });
   return result;
 }
 
-std::string apply_comparison_mode(const PunycodeService& service, const std::string& mode,
-                                  std::string_view domain) {
+// The registered routines' strict failure: an R error whose message is the
+// action and the library's message.
+Rcpp::CharacterVector convert_or_stop(const Rcpp::CharacterVector& domains, bool strict,
+                                      DomainTransform transform, const char* action) {
+  return convert_domains(domains, strict, transform, looks_like_url_input,
+                         [action](R_xlen_t, const char*, const char* message) {
+                           Rcpp::stop("%s: %s", action, message);
+                         });
+}
+
+// The first failing element of a strict conversion for the R functions.
+struct FirstFailure {
+  R_xlen_t index;
+  const char* code;
+  std::string message;
+};
+
+// For the R functions: in strict mode the first failing element ends the
+// call, and the result is then empty, with the attribute "failure" telling
+// which element failed (1-based index), the error code's name and the
+// library's message, from which the R function raises a condition that
+// callers can read.
+Rcpp::CharacterVector convert_or_report(const Rcpp::CharacterVector& domains, bool strict,
+                                        DomainTransform transform) {
   try {
-    if (mode == "encode_domain") return service.encode_domain(domain);
-    if (mode == "decode_domain") return service.decode_domain(domain);
-    throw std::invalid_argument("Unknown backend comparison mode");
+    return convert_domains(domains, strict, transform, ascii_form_looks_like_url,
+                           [](R_xlen_t i, const char* code, const char* message) {
+                             throw FirstFailure{i, code, message};
+                           });
+  } catch (const FirstFailure& failure) {
+    Rcpp::CharacterVector failed(0);
+    failed.attr("failure") = Rcpp::List::create(
+        Rcpp::Named("index") = static_cast<double>(failure.index) + 1,
+        Rcpp::Named("code") = ravelin_r::native_vector(failure.code),
+        Rcpp::Named("message") = ravelin_r::native_vector(failure.message.c_str()));
+    return failed;
+  }
+}
+
+// The outcome text of one comparison: the converted name, or "__ERROR__: "
+// and the failure's message.
+std::string comparison_outcome(const PunycodeService& service, bool known_mode,
+                               DomainTransform transform, std::string_view domain) {
+  if (!known_mode) return "__ERROR__: Unknown backend comparison mode";
+  std::string converted;
+  ErrorCode error{};
+  try {
+    if (service.try_transform_domain(domain, transform, converted, error)) return converted;
   } catch (const std::exception& e) {
     return std::string("__ERROR__: ") + e.what();
   }
+  return std::string("__ERROR__: ") + error_code_message(error);
 }
 
 NormalizeOptions host_options(const std::string& unicode_version, bool check_hyphens,
@@ -158,12 +196,12 @@ Rcpp::CharacterVector transform_hosts(const Rcpp::CharacterVector& hosts,
 
 // [[Rcpp::export(rng = false)]]
 Rcpp::CharacterVector puny_encode_cpp(Rcpp::CharacterVector domains, bool strict) {
-  return convert_domains(domains, strict, DomainTransform::encode);
+  return convert_or_stop(domains, strict, DomainTransform::encode, "Error encoding domain");
 }
 
 // [[Rcpp::export(rng = false)]]
 Rcpp::CharacterVector puny_decode_cpp(Rcpp::CharacterVector domains, bool strict) {
-  return convert_domains(domains, strict, DomainTransform::decode);
+  return convert_or_stop(domains, strict, DomainTransform::decode, "Error decoding domain");
 }
 
 // [[Rcpp::export(rng = false)]]
@@ -180,56 +218,45 @@ Rcpp::List validate_domain_cpp(Rcpp::CharacterVector domains, bool strict) {
   const Rcpp::CharacterVector none(0);
   Rcpp::List reason_messages(error_code_count);
   Rcpp::List reason_names(error_code_count);
-  const ravelin_r::NativeEncoding native = ravelin_r::native_encoding();
-  ravelin_r::TrimAfterLongInput trim;
-  ravelin_r::InterruptPoll poll;
-  for (R_xlen_t i = 0; i < n; ++i) {
-    SEXP element = STRING_ELT(domains, i);
-    if (element == NA_STRING) {
-      SET_VECTOR_ELT(errors, i, ravelin_r::native_vector("Domain is NA"));
-      SET_VECTOR_ELT(error_codes, i, ravelin_r::native_vector("domain_na"));
-      poll.after(0);
-      continue;
-    }
-    const ravelin_r::ElementText input(element, native);
-    trim.saw(input.size());
-    poll.after(input.size());
-    if (plain_ascii_name(input, strict)) {
-      valid[i] = true;
-      SET_VECTOR_ELT(errors, i, none);
-      SET_VECTOR_ELT(error_codes, i, none);
-      continue;
-    }
-    // A failing name is reported, not thrown: a throw costs many times the
-    // check, and dirty lists fail most of their names.
-    ErrorCode error{};
-    bool ok = false;
-    try {
-      bool trailing_dot = false;
-      ok = try_for_each_domain_label(std::string_view(input.data(), input.size()), backend,
-                                     strict, true, DomainTransform::none,
-                                     [](const LabelInfo&) {}, trailing_dot, error);
-    } catch (const std::exception& e) {
-      // A backend's own failure, or memory: its message as it comes.
-      SET_VECTOR_ELT(errors, i, ravelin_r::native_vector(e.what()));
-      SET_VECTOR_ELT(error_codes, i, ravelin_r::native_vector(failure_code_name(e)));
-      continue;
-    }
-    if (ok) {
-      valid[i] = true;
-      SET_VECTOR_ELT(errors, i, none);
-      SET_VECTOR_ELT(error_codes, i, none);
-      continue;
-    }
-    const auto reason = static_cast<R_xlen_t>(error);
-    if (VECTOR_ELT(reason_names, reason) == R_NilValue) {
-      SET_VECTOR_ELT(reason_messages, reason,
-                     ravelin_r::native_vector(error_code_message(error)));
-      SET_VECTOR_ELT(reason_names, reason, ravelin_r::native_vector(error_code_name(error)));
-    }
-    SET_VECTOR_ELT(errors, i, VECTOR_ELT(reason_messages, reason));
-    SET_VECTOR_ELT(error_codes, i, VECTOR_ELT(reason_names, reason));
-  }
+  ravelin_r::for_each_element(
+      domains,
+      [&](R_xlen_t i) {
+        SET_VECTOR_ELT(errors, i, ravelin_r::native_vector("Domain is NA"));
+        SET_VECTOR_ELT(error_codes, i, ravelin_r::native_vector("domain_na"));
+      },
+      [&](R_xlen_t i, SEXP, const ravelin_r::ElementText& input) {
+        // A failing name is reported, not thrown: a throw costs many times the
+        // check, and dirty lists fail most of their names.
+        ErrorCode error{};
+        bool ok = plain_ascii_name(input, strict);
+        if (!ok) {
+          try {
+            bool trailing_dot = false;
+            ok = try_for_each_domain_label(std::string_view(input.data(), input.size()),
+                                           backend, strict, true, DomainTransform::none,
+                                           [](const LabelInfo&) {}, trailing_dot, error);
+          } catch (const std::exception& e) {
+            // A backend's own failure, or memory: its message as it comes.
+            SET_VECTOR_ELT(errors, i, ravelin_r::native_vector(e.what()));
+            SET_VECTOR_ELT(error_codes, i, ravelin_r::native_vector(failure_code_name(e)));
+            return;
+          }
+        }
+        if (ok) {
+          valid[i] = true;
+          SET_VECTOR_ELT(errors, i, none);
+          SET_VECTOR_ELT(error_codes, i, none);
+          return;
+        }
+        const auto reason = static_cast<R_xlen_t>(error);
+        if (VECTOR_ELT(reason_names, reason) == R_NilValue) {
+          SET_VECTOR_ELT(reason_messages, reason,
+                         ravelin_r::native_vector(error_code_message(error)));
+          SET_VECTOR_ELT(reason_names, reason, ravelin_r::native_vector(error_code_name(error)));
+        }
+        SET_VECTOR_ELT(errors, i, VECTOR_ELT(reason_messages, reason));
+        SET_VECTOR_ELT(error_codes, i, VECTOR_ELT(reason_names, reason));
+      });
   return Rcpp::List::create(Rcpp::Named("domains") = domains, Rcpp::Named("valid") = valid,
                             Rcpp::Named("errors") = errors,
                             Rcpp::Named("error_codes") = error_codes);
@@ -238,7 +265,7 @@ Rcpp::List validate_domain_cpp(Rcpp::CharacterVector domains, bool strict) {
 // [[Rcpp::export(rng = false)]]
 Rcpp::List backend_info_cpp() {
   const LabelBackend backend = select_label_backend(BackendPreference::automatic);
-  return Rcpp::List::create(Rcpp::Named("automatic") = Rcpp::CharacterVector(backend.name),
+  return Rcpp::List::create(Rcpp::Named("automatic") = ravelin_r::native_vector(backend.name),
                             Rcpp::Named("has_libidn2") =
                                 Rcpp::LogicalVector(1, libidn2_backend_available()));
 }
@@ -253,26 +280,25 @@ Rcpp::List compare_backends_cpp(Rcpp::CharacterVector domains, std::string mode,
                                          false);
   const PunycodeService libidn2_service(strict, select_label_backend(BackendPreference::libidn2),
                                         false);
-  const ravelin_r::NativeEncoding native = ravelin_r::native_encoding();
-  ravelin_r::TrimAfterLongInput trim;
-  ravelin_r::InterruptPoll poll;
-  for (R_xlen_t i = 0; i < n; ++i) {
-    SEXP element = STRING_ELT(domains, i);
-    if (element == NA_STRING) {
-      SET_STRING_ELT(fallback, i, NA_STRING);
-      SET_STRING_ELT(libidn2, i, NA_STRING);
-      poll.after(0);
-      continue;
-    }
-    const ravelin_r::ElementText input(element, native);
-    trim.saw(input.size());
-    poll.after(input.size());
-    const std::string_view text(input.data(), input.size());
-    SET_STRING_ELT(fallback, i, make_utf8(apply_comparison_mode(fallback_service, mode, text)));
-    SET_STRING_ELT(libidn2, i,
-                   available ? make_utf8(apply_comparison_mode(libidn2_service, mode, text))
-                             : NA_STRING);
-  }
+  // The mode is matched exactly; any other text is reported per element.
+  const bool known_mode = mode == "encode_domain" || mode == "decode_domain";
+  const DomainTransform transform =
+      mode == "decode_domain" ? DomainTransform::decode : DomainTransform::encode;
+  ravelin_r::for_each_element(
+      domains,
+      [&](R_xlen_t i) {
+        SET_STRING_ELT(fallback, i, NA_STRING);
+        SET_STRING_ELT(libidn2, i, NA_STRING);
+      },
+      [&](R_xlen_t i, SEXP, const ravelin_r::ElementText& input) {
+        const std::string_view text(input.data(), input.size());
+        SET_STRING_ELT(fallback, i,
+                       make_utf8(comparison_outcome(fallback_service, known_mode, transform, text)));
+        SET_STRING_ELT(libidn2, i,
+                       available ? make_utf8(comparison_outcome(libidn2_service, known_mode,
+                                                                transform, text))
+                                 : NA_STRING);
+      });
   return Rcpp::List::create(Rcpp::Named("available") = Rcpp::LogicalVector(1, available),
                             Rcpp::Named("fallback") = fallback,
                             Rcpp::Named("libidn2") = libidn2);
@@ -300,12 +326,13 @@ Rcpp::List unicode_versions_cpp() {
   Rcpp::CharacterVector reported(n);
   for (std::size_t i = 0; i < n; ++i) {
     const UnicodeVersion v = unicode_version_at(i);
-    SET_STRING_ELT(version, i, Rf_mkChar(unicode_version_string(v)));
-    SET_STRING_ELT(reported, i, Rf_mkChar(table_reported_version(v)));
+    SET_STRING_ELT(version, i, ravelin_r::make_native(unicode_version_string(v)));
+    SET_STRING_ELT(reported, i, ravelin_r::make_native(table_reported_version(v)));
   }
   return Rcpp::List::create(
       Rcpp::Named("version") = version, Rcpp::Named("reported") = reported,
-      Rcpp::Named("default") = Rcpp::CharacterVector(unicode_version_string(default_unicode_version)));
+      Rcpp::Named("default") =
+          ravelin_r::native_vector(unicode_version_string(default_unicode_version)));
 }
 
 // [[Rcpp::export(rng = false)]]
@@ -392,7 +419,7 @@ Rcpp::List host_check_cpp(Rcpp::CharacterVector hosts, std::string unicode_versi
           display[i] = display_is_text ? SEXP(unicode[i]) : make_utf8(display_form);
           if (rule != DisplayRule::none) {
             const auto k = static_cast<R_xlen_t>(rule);
-            if (rule_names[k] == NA_STRING) rule_names[k] = Rf_mkChar(display_rule_name(rule));
+            if (rule_names[k] == NA_STRING) rule_names[k] = ravelin_r::make_native(display_rule_name(rule));
             display_rule[i] = rule_names[k];
           }
           return;
@@ -400,7 +427,7 @@ Rcpp::List host_check_cpp(Rcpp::CharacterVector hosts, std::string unicode_versi
         ascii[i] = NA_STRING;
         unicode[i] = NA_STRING;
         display[i] = NA_STRING;
-        error_code[i] = Rf_mkChar(host_error_name(outcome.error));
+        error_code[i] = ravelin_r::make_native(host_error_name(outcome.error));
         if (outcome.error_label != 0) error_label[i] = static_cast<int>(outcome.error_label);
       });
   return Rcpp::List::create(Rcpp::Named("ascii") = ascii, Rcpp::Named("unicode") = unicode,
@@ -435,4 +462,18 @@ Rcpp::CharacterVector host_skeleton_cpp(Rcpp::CharacterVector hosts, std::string
                                     const NormalizeOptions& o, std::string& skeleton) {
                            return host_skeleton_into(text, size, o, unicode, skeleton);
                          });
+}
+
+// puny_encode_cpp and puny_decode_cpp as the R functions call them: a
+// strict failure comes back as data for a classed condition instead of an R
+// error, and a name whose ASCII form looks like a URL is refused in both
+// directions, so that each reads what the other writes.
+// [[Rcpp::export(rng = false)]]
+Rcpp::CharacterVector puny_encode_or_failure_cpp(Rcpp::CharacterVector domains, bool strict) {
+  return convert_or_report(domains, strict, DomainTransform::encode);
+}
+
+// [[Rcpp::export(rng = false)]]
+Rcpp::CharacterVector puny_decode_or_failure_cpp(Rcpp::CharacterVector domains, bool strict) {
+  return convert_or_report(domains, strict, DomainTransform::decode);
 }

@@ -42,18 +42,29 @@ PunycodeService::PunycodeService(bool strict, const LabelBackend& backend, bool 
 
 void PunycodeService::transform_domain(std::string_view domain, DomainTransform transform,
                                        std::string& out) const {
+  ErrorCode error{};
+  if (!try_transform_domain(domain, transform, out, error)) throw_error(error);
+}
+
+bool PunycodeService::try_transform_domain(std::string_view domain, DomainTransform transform,
+                                           std::string& out, ErrorCode& error) const {
   // Each label's text is written as soon as the label passes, so no label's
   // conversion outlives its turn.
   out.clear();
   bool first = true;
-  const bool trailing_dot = for_each_domain_label(
-      domain, backend_, strict_, verify_dns_length_, transform,
-      [&out, &first, transform](const LabelInfo& info) {
-        if (!first) out.push_back('.');
-        first = false;
-        out.append(chosen_text(info, transform));
-      });
+  bool trailing_dot = false;
+  if (!try_for_each_domain_label(
+          domain, backend_, strict_, verify_dns_length_, transform,
+          [&out, &first, transform](const LabelInfo& info) {
+            if (!first) out.push_back('.');
+            first = false;
+            out.append(chosen_text(info, transform));
+          },
+          trailing_dot, error)) {
+    return false;
+  }
   if (trailing_dot) out.push_back('.');
+  return true;
 }
 
 std::string PunycodeService::transform_domain(std::string_view domain,

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/errors.hpp"
 #include "domain/domain.hpp"
 #include "punycode/backend.hpp"
 
@@ -25,6 +26,12 @@ class PunycodeService {
   // unspecified part of the result.
   void transform_domain(std::string_view domain, DomainTransform transform,
                         std::string& out) const;
+  // The same reporting the broken rule's code in error instead of throwing
+  // it (see try_for_each_domain_label): answers false then. For callers that
+  // convert long lists of dirty names, where a throw per name costs many
+  // times the conversion.
+  bool try_transform_domain(std::string_view domain, DomainTransform transform, std::string& out,
+                            ErrorCode& error) const;
   // The same as a string of its exact length.
   std::string transform_domain(std::string_view domain, DomainTransform transform) const;
   std::string encode_domain(std::string_view domain) const;

@@ -322,6 +322,49 @@ TEST(UrlInput, Detection) {
   for (const auto& c : cases) EXPECT_EQ(looks_like_url_input(c.input), c.expected) << c.input;
 }
 
+// The test on the ASCII form, read from the name, says what
+// looks_like_url_input says of the name once encoded: checked on every name
+// of up to four pieces that encodes.
+TEST(UrlInput, AsciiFormDetection) {
+  const std::vector<std::string> pieces = {"a",  "Z", "1", "-", "+", ".", ":", "_",
+                                           "/",  "?", "\xc3\xbc", "\xe4\xb8\xad", "xn--", "tda"};
+  const PunycodeService lenient(false, false);
+  std::vector<std::string> names = {""};
+  std::size_t encoded_names = 0;
+  for (int length = 1; length <= 4; ++length) {
+    std::vector<std::string> longer;
+    for (const std::string& name : names) {
+      for (const std::string& piece : pieces) longer.push_back(name + piece);
+    }
+    names = longer;
+    for (const std::string& name : names) {
+      std::string encoded;
+      ErrorCode error{};
+      if (!lenient.try_transform_domain(name, DomainTransform::encode, encoded, error)) continue;
+      ++encoded_names;
+      EXPECT_EQ(ascii_form_looks_like_url(name), looks_like_url_input(encoded))
+          << name << " -> " << encoded;
+      // What it refuses includes all that the plain test refuses.
+      if (looks_like_url_input(name)) EXPECT_TRUE(ascii_form_looks_like_url(name)) << name;
+    }
+  }
+  EXPECT_GT(encoded_names, 10000u);
+  const struct {
+    std::string name;
+    bool expected;
+  } cases[] = {
+      {"\xc3\xbc:b", true},            // xn--:b-wka
+      {"b\xc3\xbc" "cher.de:8080", true},  // xn--bcher-kva.de:8080
+      {"a.\xc3\xbc:b", true},
+      {"_.\xc3\xbc:b", false},
+      {"1.\xc3\xbc:b", false},
+      {"\xc3\xbc_:b", false},          // xn--_:b-...
+      {"\xc3\xbc.de", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ascii_form_looks_like_url(c.name), c.expected) << c.name;
+}
+
 TEST(PunycodeService, EncodeAndDecodeWholeNames) {
   const PunycodeService strict(true, false);
   const PunycodeService lenient(false, false);

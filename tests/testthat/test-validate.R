@@ -49,3 +49,29 @@ test_that("a long mixed vector gets what each name gets on its own", {
     expect_identical(validate_domain(x, strict = strict), expected)
   }
 })
+
+test_that("the help page's table of codes beside host_check()'s holds", {
+  cases <- data.frame(
+    name = c("", "a..b", paste0(strrep("abcdefgh.", 28), "ab"), paste0(strrep("a", 64), ".com"),
+             paste0(strrep("a", 60), "\u00fc.de"), strrep("a", 1025), "-a.com", "xn--abc-.com",
+             "a_b.com", "xn--bcher-KVA.de", "xn--9.com", "xn--99999999999999999999.com",
+             "\xff.com", "\u0301a.com", "a\u0085b.com", "xn--a.com"),
+    strict = c(rep(TRUE, 5), FALSE, rep(TRUE, 10)),
+    validate = c("domain_empty", "domain_empty_label", "domain_too_long", "domain_label_too_long",
+                 "encoded_label_too_long", "label_length_limit", "domain_label_hyphen",
+                 "domain_label_hyphen", "ascii_domain_characters", "invalid_punycode_label",
+                 "truncated_punycode_input", "punycode_overflow", "invalid_utf8_sequence", NA, NA,
+                 NA),
+    host_check = c("empty_label", "empty_label", "name_too_long", "label_too_long",
+                   "label_too_long", "label_too_long", "hyphen_start_end", "invalid_punycode",
+                   "std3_disallowed", NA, "invalid_punycode", "invalid_punycode", "invalid_utf8",
+                   "leading_combining_mark", "disallowed", "disallowed"),
+    stringsAsFactors = FALSE
+  )
+  codes <- mapply(function(name, strict) validate_domain(name, strict = strict)$error_code,
+                  cases$name, cases$strict, USE.NAMES = FALSE)
+  expect_identical(codes, cases$validate)
+  checked <- host_check(cases$name, check_hyphens = TRUE, use_std3_ascii_rules = TRUE,
+                        verify_dns_length = TRUE)
+  expect_identical(checked$error_code, cases$host_check)
+})
