@@ -1,6 +1,5 @@
 # Developer commands; see README.md. Everything runs from the repository root.
 SHELL := /bin/bash
-R ?= R
 RSCRIPT ?= Rscript
 JOBS ?= 2
 BUILD ?= build
@@ -22,11 +21,11 @@ r-test: deps
 check: deps deps-check
 	@bash tools/dev/run_check.sh "$(BUILD)"
 
-# $(call install_rlib,NAME) installs the package into build/rlib, keeping R's
-# output in build/NAME-install.log and showing it if the install fails.
+# $(call install_rlib,NAME) installs the package into build/rlib unless it is
+# up to date there, keeping R's output in build/NAME-install.log
+# (tools/dev/install_rlib.sh).
 define install_rlib
-	@mkdir -p $(RLIB)
-	MAKEFLAGS=-j$(JOBS) $(R) CMD INSTALL --preclean --no-test-load --library=$(RLIB) . > $(BUILD)/$(1)-install.log 2>&1 || { cat $(BUILD)/$(1)-install.log; exit 1; }
+	@bash tools/dev/install_rlib.sh "$(BUILD)" $(1) "$(JOBS)"
 endef
 
 demo: deps
@@ -66,6 +65,7 @@ tables:
 
 # Regenerates the Rcpp registration code and the roxygen2 documentation.
 docs:
+	@bash tools/dev/install_deps.sh docs
 	$(RSCRIPT) -e 'Rcpp::compileAttributes(".")' -e 'roxygen2::roxygenise(".")'
 
 clean:

@@ -16,6 +16,7 @@
 #include "support/host_reference.hpp"
 #include "punycode/punycode.hpp"
 #include "support/punycode_reference.hpp"
+#include "support/sizing.hpp"
 #include "unicode/tables.hpp"
 
 using namespace ravelin;
@@ -40,7 +41,7 @@ std::vector<std::string> adversarial_ascii_hosts() {
   const std::string common = "abcxnzXNAZ0129--..";
   const std::string rare = "_ !~\x7F\x01\x80\xC3\xFF";
   for (std::size_t length = 0; length <= 80; ++length) {
-    for (int round = 0; round < 400; ++round) {
+    for (int round = 0; round < ravelin_test::random_cases(400); ++round) {
       std::string host;
       while (host.size() < length) {
         const unsigned roll = random() % 100;
@@ -89,8 +90,8 @@ TEST(FastPaths, AsciiVerdictMatchesPipeline) {
     }
   }
   // The generator must keep reaching both answers, or the test proves little.
-  EXPECT_GT(unchanged, 20000);
-  EXPECT_GT(lowered, 20000);
+  EXPECT_GT(unchanged, ravelin_test::random_cases(20000));
+  EXPECT_GT(lowered, ravelin_test::random_cases(20000));
 }
 
 // The vector scan must give the scalar scan's answer on every host, refusals
@@ -203,7 +204,7 @@ std::vector<std::string> pipeline_hosts() {
       "a." + std::string(300, 'b'),
   };
   std::mt19937 random(1729);
-  for (int round = 0; round < 30000; ++round) {
+  for (int round = 0; round < ravelin_test::random_cases(30000); ++round) {
     std::string host;
     // Now and then a host of thousands of code points, past the stack
     // buffers, so that the scratch kept between calls is filled by one host
@@ -263,8 +264,8 @@ TEST(FastPaths, PipelineMatchesReference) {
       }
     }
   }
-  EXPECT_GT(accepted, 50000);
-  EXPECT_GT(rejected, 50000);
+  EXPECT_GT(accepted, ravelin_test::random_cases(50000));
+  EXPECT_GT(rejected, ravelin_test::random_cases(50000));
 }
 
 // Every label the generator writes as "xn--" must also come back through
@@ -283,7 +284,7 @@ TEST(FastPaths, PipelineMatchesReferenceOnItsOwnOutput) {
     ASSERT_EQ(pipeline.ok, reference.ok) << first.value;
     ASSERT_EQ(pipeline.value, reference.value) << first.value;
   }
-  EXPECT_GT(round_trips, 2500);
+  EXPECT_GT(round_trips, ravelin_test::random_cases(2500));
 }
 
 std::string upper(std::string text) {
@@ -301,7 +302,7 @@ TEST(FastPaths, PipelineJudgesXnLabelsAsReencodingDoes) {
   const std::string alphabet = "abcdefghijklmnopqrstuvwxyz0123456789---";
   int accepted = 0;
   int decoded_but_rejected = 0;
-  for (int round = 0; round < 200000; ++round) {
+  for (int round = 0; round < ravelin_test::random_cases(200000); ++round) {
     std::string body;
     const std::size_t length = 1 + random() % 12;
     for (std::size_t k = 0; k < length; ++k) body += alphabet[random() % alphabet.size()];
@@ -340,8 +341,8 @@ TEST(FastPaths, PipelineJudgesXnLabelsAsReencodingDoes) {
     }
     ++decoded_but_rejected;
   }
-  EXPECT_GT(accepted, 10000);
-  EXPECT_GT(decoded_but_rejected, 50000);
+  EXPECT_GT(accepted, ravelin_test::random_cases(10000));
+  EXPECT_GT(decoded_but_rejected, ravelin_test::random_cases(50000));
 }
 
 // The short-label encoder (unchecked 32-bit arithmetic, one pass per value)

@@ -9,6 +9,7 @@
 #include "core/ascii_host.hpp"
 #include "host/normalize.hpp"
 #include "support/host_reference.hpp"
+#include "support/sizing.hpp"
 #include "unicode/tables.hpp"
 #include "unicode/versions.hpp"
 
@@ -541,7 +542,7 @@ TEST(HostNormalize, AsciiFastPathMatchesPipeline) {
   std::mt19937 random(99);
   const std::string alphabet = "abcdefghijklmnopqrstuvwxyzABCXNZ0123456789--..xn";
   const std::string rare = "_ !\x7F\x01\xC3";
-  for (int i = 0; i < 20000; ++i) {
+  for (int i = 0; i < ravelin_test::random_cases(20000); ++i) {
     std::string host;
     const std::size_t length = random() % (i % 50 == 0 ? 300 : 20);
     for (std::size_t k = 0; k < length; ++k) {
@@ -573,7 +574,7 @@ TEST(HostNormalize, AsciiFastPathMatchesPipeline) {
       }
     }
   }
-  EXPECT_GT(taken, 50000);
+  EXPECT_GT(taken, ravelin_test::random_cases(50000));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "punycode/punycode.hpp"
 #include "support/outcome.hpp"
 #include "support/punycode_reference.hpp"
+#include "support/sizing.hpp"
 #include "support/text.hpp"
 
 using namespace ravelin;
@@ -342,7 +343,7 @@ TEST(Punycode, DecodeAgreesWithThePlainDecoder) {
       return std::string(error_code_name(e.code()));
     }
   };
-  for (int round = 0; round < 20000; ++round) {
+  for (int round = 0; round < ravelin_test::random_cases(20000); ++round) {
     const CodePoints points = gen.points(round % 10 == 0 ? 300 : 40, kLdh);
     std::string label = punycode_encode_label_fallback(codepoints_to_utf8(points));
     for (std::size_t edits = gen.pick(0, 3); edits > 0 && label.size() > 4; --edits) {

@@ -63,16 +63,17 @@ HostError label_output(const PreparedLabel& label, std::string& out) {
   }
 }
 
-// The length of the UTF-8 sequence at text[pos], found by decoding ever
-// longer pieces with the whole-string decoder; 0 when none is valid.
+// The length of the UTF-8 sequence at text[pos]; 0 when none is valid there.
+// Judged by the decoder that the whole-string conversion uses, without trying
+// ever longer pieces of the text: each shorter try threw, and catching those
+// cost twenty times the rest of the reference's work.
 std::size_t sequence_length(const std::string& text, std::size_t pos) {
-  for (std::size_t length = 1; length <= 4 && pos + length <= text.size(); ++length) {
-    try {
-      if (ravelin::utf8_to_codepoints(text.substr(pos, length)).size() == 1) return length;
-    } catch (const ravelin::RavelinError&) {
-    }
-  }
-  return 0;
+  if (static_cast<unsigned char>(text[pos]) < 0x80) return 1;
+  std::size_t end = pos;
+  std::uint32_t value;
+  ravelin::ErrorCode error;
+  return ravelin::decode_utf8_sequence(text.data(), text.size(), end, value, error) ? end - pos
+                                                                                     : 0;
 }
 
 std::size_t label_number(const CodePoints& mapped) {

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Installs what the development commands need and the machine lacks: Debian
 # packages where Debian has them. Does nothing when all is present.
+# Usage: tools/dev/install_deps.sh test|check|bench|docs
 set -euo pipefail
 what=${1:-test}
 
-debs=(r-base-dev r-cran-rcpp r-cran-testthat libgtest-dev cmake g++ python3)
+# ccache compiles the R package once for make test, make check and the rest
+# (tools/dev/r_build_env.sh).
+debs=(r-base-dev r-cran-rcpp r-cran-testthat libgtest-dev cmake g++ python3 ccache)
 # The differential against ICU's spoof checker runs with the C++ tests.
 debs+=(libicu-dev pkg-config publicsuffix)
 if [ "$what" = check ]; then
@@ -12,6 +15,9 @@ if [ "$what" = check ]; then
 fi
 if [ "$what" = bench ]; then
   debs+=(libbenchmark-dev libicu-dev libidn2-dev pkg-config r-cran-bench r-cran-urltools)
+fi
+if [ "$what" = docs ]; then
+  debs+=(r-cran-roxygen2)
 fi
 
 missing=()
@@ -22,6 +28,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  # Waits for another apt or dpkg run to end instead of failing at once.
+  wait_lock=(-o DPkg::Lock::Timeout=600)
+  $sudo apt-get "${wait_lock[@]}" update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get "${wait_lock[@]}" install -y -qq --no-install-recommends \
+    "${missing[@]}" >/dev/null
 fi

@@ -18,9 +18,7 @@ if [ "$mode" = tests ] && ! command -v valgrind > /dev/null; then
 fi
 
 echo "== installing the package into $rlib"
-if ! MAKEFLAGS=-j2 R CMD INSTALL --preclean --no-test-load --library="$rlib" . > "$build/r-install.log" 2>&1; then
-  tail -40 "$build/r-install.log"; echo "R package installation failed"; exit 1
-fi
+bash "$(dirname "$0")/install_rlib.sh" "$build" "$mode" || exit 1
 export R_LIBS="$rlib${R_LIBS:+:$R_LIBS}"
 
 if [ "$mode" = memory ]; then
