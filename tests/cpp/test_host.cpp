@@ -9,6 +9,7 @@
 #include "core/ascii_host.hpp"
 #include "host/normalize.hpp"
 #include "support/host_reference.hpp"
+#include "support/versions.hpp"
 #include "unicode/tables.hpp"
 #include "unicode/versions.hpp"
 
@@ -116,7 +117,7 @@ TEST(HostNormalize, Pipeline) {
       {repeat("\u00FC", 57), "L", v17, "xn--tda" + std::string(56, 'a')},  // 63 bytes
       {repeat("\u00FC", 58), "L", v17, fails},
       {repeat("\u00FC", 58), "", v17, "xn--tda" + std::string(57, 'a')},
-      {"a", "", static_cast<UnicodeVersion>(2), fails},
+      {"a", "", ravelin_test::unknown_unicode_version, fails},
       {"a", "", static_cast<UnicodeVersion>(-1), fails},
       {"\u0C5C", "", v16, fails},  // unassigned in 16.0.0
       {"\u0C5C", "", v17, "xn--0qc"},
@@ -164,7 +165,7 @@ TEST(HostNormalize, ReasonsNameTheRuleAndLabel) {
       {"a.b." , "", HostError::none, 0},
   };
   for (const Case& c : cases) {
-    for (UnicodeVersion version : {v16, v17}) {
+    for (UnicodeVersion version : ravelin_test::every_unicode_version()) {
       const NormalizeOptions options = options_of(c.flags, version);
       const NormalizeResult result = host_normalize_one(c.host, options);
       const NormalizeResult reference = ravelin_test::host_normalize_reference(c.host, options);
@@ -236,7 +237,7 @@ TEST(HostNormalize, UnicodeForm) {
       host_to_unicode_one(long_label.data(), long_label.size(), options_of("L", v17));
   EXPECT_FALSE(unicode.ok);
   EXPECT_EQ(unicode.error, HostError::label_too_long);
-  const NormalizeOptions unknown{false, false, false, static_cast<UnicodeVersion>(2)};
+  const NormalizeOptions unknown{false, false, false, ravelin_test::unknown_unicode_version};
   EXPECT_FALSE(host_to_unicode_one("a", 1, unknown).ok);
   EXPECT_FALSE(host_check_one("a", 1, unknown).ok);
 }
@@ -456,7 +457,7 @@ TEST(HostNormalize, BadInputFailsWithoutThrowing) {
   };
   for (const std::string& host : hosts) {
     for (const char* flags : {"", "HSL"}) {
-      for (UnicodeVersion version : {v16, v17}) {
+      for (UnicodeVersion version : ravelin_test::every_unicode_version()) {
         EXPECT_EQ(run(host, options_of(flags, version)), fails)
             << "host of " << host.size() << " bytes, options \"" << flags << "\"";
       }
@@ -507,7 +508,7 @@ TEST(HostNormalize, Idempotent) {
     const NormalizeOptions options =
         options_of(std::string(random() % 2 ? "H" : "") + (random() % 2 ? "S" : "") +
                        (random() % 2 ? "L" : ""),
-                   random() % 2 ? v16 : v17);
+                   unicode_version_at(random() % unicode_version_count()));
     const NormalizeResult first = host_normalize_one(host, options);
     if (!first.ok) continue;
     ++normalised;
@@ -558,7 +559,7 @@ TEST(HostNormalize, AsciiFastPathMatchesPipeline) {
   int taken = 0;
   for (const std::string& host : hosts) {
     for (int flags = 0; flags < 8; ++flags) {
-      for (UnicodeVersion version : {v16, v17}) {
+      for (UnicodeVersion version : ravelin_test::every_unicode_version()) {
         const NormalizeOptions options{(flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0,
                                        version};
         const AsciiHostVerdict verdict =

@@ -21,7 +21,7 @@
 #include "host/normalize.hpp"
 #include "support/idna_test_file.hpp"
 #include "support/text.hpp"
-#include "support/versions.hpp"
+#include "support/typed_versions.hpp"
 #include "unicode/versions.hpp"
 
 using namespace ravelin;
