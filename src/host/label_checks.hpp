@@ -11,7 +11,8 @@
 
 #include "core/ascii.hpp"
 #include "core/utf8.hpp"
-#include "host/normalize.hpp"
+#include "host/host_error.hpp"
+#include "host/options.hpp"
 #include "unicode/nfc.hpp"
 #include "unicode/tables.hpp"
 

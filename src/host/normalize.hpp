@@ -26,22 +26,11 @@
 
 #include "core/ascii_host.hpp"
 #include "host/host_error.hpp"
+#include "host/options.hpp"
 #include "unicode/tables.hpp"
 #include "unicode/versions.hpp"
 
 namespace ravelin {
-
-struct NormalizeOptions {
-  bool check_hyphens;
-  bool use_std3_ascii_rules;
-  bool verify_dns_length;
-  UnicodeVersion version;
-  // Also refuse what browsers refuse in a host: a forbidden domain code point
-  // (is_forbidden_domain_code_point) in the mapped or decoded text. All are
-  // ASCII other than letters, digits and '-', so under the STD3 rules they
-  // are refused already, for that reason. Off, the results are UTS #46's.
-  bool url_rules = false;
-};
 
 // A rejected host has ok false, an empty value, and its reason: the first
 // rule it breaks, and the 1-based index of the label where it broke (0 when
