@@ -323,18 +323,7 @@ NormalizeResult plain_result(const char* text, std::size_t size, AsciiHostVerdic
 
 }  // namespace
 
-// The ASCII form alone, the hot path of millions of plain names.
-template <class Tables>
-NormalizeResult host_normalize_with_tables(const char* text, std::size_t size,
-                                           const NormalizeOptions& options) {
-  const AsciiHostVerdict verdict = ascii_host_verdict(text, size, ascii_host_rules(options));
-  if (verdict != AsciiHostVerdict::other) return plain_result(text, size, verdict);
-  return host_normalize_pipeline<Tables>(text, size, options);
-}
-
 #define RAVELIN_HOST_INSTANTIATE(NS, ID, TEXT)                            \
-  template NormalizeResult host_normalize_with_tables<NS::Tables>(        \
-      const char* text, std::size_t size, const NormalizeOptions& options); \
   template NormalizeResult host_normalize_pipeline<NS::Tables>(           \
       const char* text, std::size_t size, const NormalizeOptions& options); \
   template HostForms host_forms_pipeline<NS::Tables>(                     \

@@ -106,12 +106,6 @@ HostOutcome host_to_unicode_into(const char* text, std::size_t size,
 HostOutcome host_check_into(const char* text, std::size_t size, const NormalizeOptions& options,
                             std::string& ascii, std::string& unicode);
 
-// Normalisation under one version's tables (u16::Tables, ...): the byte
-// verdict, then host_normalize_pipeline for a host it does not answer.
-template <class Tables>
-NormalizeResult host_normalize_with_tables(const char* text, std::size_t size,
-                                           const NormalizeOptions& options);
-
 // The steps after the byte verdict, on text[0, size), for any host: with no
 // allocation beyond the result for hosts of ordinary length, and for a long
 // host a working set of a few bytes per code point, since labels are checked
@@ -126,8 +120,6 @@ HostForms host_forms_pipeline(const char* text, std::size_t size,
                               const NormalizeOptions& options);
 
 #define RAVELIN_HOST_EXTERN(NS, ID, TEXT)                                   \
-  extern template NormalizeResult host_normalize_with_tables<NS::Tables>( \
-      const char* text, std::size_t size, const NormalizeOptions& options); \
   extern template NormalizeResult host_normalize_pipeline<NS::Tables>(    \
       const char* text, std::size_t size, const NormalizeOptions& options); \
   extern template HostForms host_forms_pipeline<NS::Tables>(              \
