@@ -498,23 +498,31 @@ void check_every_code_point(const char* version) {
       compose("canonical_compose"), flags("idna_flags");
 
   // The flags of what nontransitional mapping writes for cp, from this
-  // test's own reading of the files.
+  // test's own reading of the files: a disallowed_STD3_mapped code point is
+  // kept under the STD3 rules and mapped without them.
   const auto want_flags = [&e](std::uint32_t cp) {
     Seq written;
+    std::uint8_t bits = 0;
     switch (e.idna_status[cp]) {
       case IdnaStatus::valid:
       case IdnaStatus::deviation:
-      case IdnaStatus::disallowed_STD3_valid:
         written = {cp};
         break;
+      case IdnaStatus::disallowed_STD3_valid:
+        written = {cp};
+        bits = IdnaFlag::std3_status;
+        break;
       case IdnaStatus::mapped:
+        written = e.idna_mapping[cp];
+        break;
       case IdnaStatus::disallowed_STD3_mapped:
         written = e.idna_mapping[cp];
+        written.push_back(cp);
+        bits = IdnaFlag::std3_status;
         break;
       default:
         break;
     }
-    std::uint8_t bits = 0;
     for (const std::uint32_t c : written) {
       if (e.quick_check[c] != QuickCheck::Yes || e.combining_class[c] != 0) {
         bits |= IdnaFlag::nfc_check;
