@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <array>
 #include <cstddef>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -379,6 +380,49 @@ TEST(IdnaTestFile, ReadsTheColumnsAsTheHeaderSays) {
     EXPECT_FALSE(ravelin_test::read_idna_test_file(path, lines, error)) << bad;
   }
   std::remove(path.c_str());
+}
+
+// A file older than 16.0.0's, beside a small mapping table: a blank source,
+// V5 read as V6, and V6 read as U1, V7 or both by the statuses of the
+// toUnicode column's code points.
+TEST(IdnaTestFile, ReadsAnOlderFileInTheCurrentNumbering) {
+  const std::filesystem::path folder =
+      std::filesystem::path(::testing::TempDir()) / "idna_test_file_older";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "IdnaMappingTable.txt")
+      << "0000..002C    ; disallowed_STD3_valid  # controls..comma\n"
+         "002D..002E    ; valid                  # hyphen, full stop\n"
+         "005F          ; disallowed_STD3_valid  # low line\n"
+         "0061..007A    ; valid                  # a..z\n"
+         "00A0          ; disallowed_STD3_mapped ; 0020 # no-break space\n"
+         "0300          ; valid                  # grave\n"
+         "2488          ; disallowed             # digit one full stop\n";
+  std::ofstream(folder / "IdnaTestV2.txt")
+      << "# IdnaTestV2.txt\n"
+         "# Version: 15.1.0\n"
+         "#\n"
+         "; ; [X4_2]; ; [A4_2]; ;  #\n"
+         "\\u0300a; ; [V5]; ; ; ;\n"
+         "a_b; ; [V6]; ; ; ;\n"
+         "a\\u00A0b.c; ; [V6]; ; ; ;\n"
+         "xn--ab-xyz\\uFF0Ec; a\\u00A0b.c; [V6]; ; ; ;\n"
+         "a\\u2488; ; [V6]; ; ; ;\n"
+         "\\u0300_\\u2488\\u3002c; ; [V5, V6]; ; [V5, V6, A4_2]; ;\n";
+  std::vector<IdnaTestLine> lines;
+  std::string error;
+  ASSERT_TRUE(ravelin_test::read_idna_test_file((folder / "IdnaTestV2.txt").string(), lines, error))
+      << error;
+  using Codes = std::vector<std::string>;
+  const Codes expected[] = {{"X4_2"},      {"V6"}, {"U1"},       {"U1"},
+                            {"V7"},        {"V7"}, {"V6", "V7", "U1"}};
+  ASSERT_EQ(lines.size(), std::size(expected));
+  EXPECT_EQ(lines[0].source, "");
+  EXPECT_EQ(lines[0].to_ascii_n_status, Codes{"A4_2"});
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i].to_unicode_status, expected[i]) << lines[i].line_number;
+  }
+  EXPECT_EQ(lines[6].to_ascii_n_status, (Codes{"V6", "V7", "U1", "A4_2"}));
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
