@@ -436,6 +436,50 @@ TEST(HostNormalize, VersionDifference) {
   });
 }
 
+// 15.1.0's table gives STD3 statuses to what 16.0.0 calls valid or mapped.
+// Under the STD3 rules such a code point is kept at mapping and judged after
+// NFC, so that both versions answer alike, reason and label included: '='
+// and U+0338 compose to U+2260, which is valid, while U+037E, kept, becomes
+// ';' in NFC and is refused.
+TEST(HostNormalize, Std3StatusesAreJudgedAfterNfc) {
+  struct Case {
+    const char* host;
+    const char* flags;
+    const char* expected;
+    HostError error;
+    std::size_t label;
+  };
+  const Case cases[] = {
+      {"=\u0338\u1899>\u0338.\uC1A3-\u1874\u2D00", "S",
+       "xn--jbf911clb.xn----p9j493ivi4l", HostError::none, 0},
+      {"a.<\u0338", "S", "a.xn--gdh", HostError::none, 0},
+      {"a.b.c_d", "S", "<fails>", HostError::std3_disallowed, 3},
+      {"a.b\u00A0c", "S", "<fails>", HostError::std3_disallowed, 2},  // kept, not a space
+      {"a.b\u00A0c", "", "a.b c", HostError::none, 0},
+      {"a.\u2474", "S", "<fails>", HostError::std3_disallowed, 2},    // parenthesized one
+      {"a.\u2474", "", "a.(1)", HostError::none, 0},
+      {"a.\u037E", "S", "<fails>", HostError::std3_disallowed, 2},    // NFC gives ';'
+      {"-a.b_\u2488", "SH", "<fails>", HostError::disallowed, 2},    // mapping refuses first
+      {"-a.b_c", "SH", "<fails>", HostError::hyphen_start_end, 1},
+      {"a_\u00FC.\u00A0", "S", "<fails>", HostError::std3_disallowed, 1},
+      {"xn--a-ecp.ru", "S", "<fails>", HostError::disallowed, 1},  // decodes to a\u2488
+  };
+  for (const Case& c : cases) {
+    for (const UnicodeVersion version : {UnicodeVersion::v15_1_0, UnicodeVersion::v16_0_0}) {
+      const NormalizeOptions options = options_of(c.flags, version);
+      const NormalizeResult result = host_normalize_one(c.host, options);
+      const std::string where = std::string(c.host) + " under " + unicode_version_string(version);
+      EXPECT_EQ(outcome(result), c.expected) << where;
+      EXPECT_STREQ(host_error_name(result.error), host_error_name(c.error)) << where;
+      EXPECT_EQ(result.error_label, c.label) << where;
+      const NormalizeResult reference = ravelin_test::host_normalize_reference(c.host, options);
+      EXPECT_EQ(reference.value, result.value) << where;
+      EXPECT_EQ(reference.error, result.error) << where;
+      EXPECT_EQ(reference.error_label, result.error_label) << where;
+    }
+  }
+}
+
 TEST(HostNormalize, BadInputFailsWithoutThrowing) {
   const std::vector<std::string> hosts = {
       "\x80",

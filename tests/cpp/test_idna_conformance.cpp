@@ -45,6 +45,10 @@ namespace {
   /* The Unicode form of a host is rejected exactly when its ASCII form is, so a name  \
      too long for DNS fails ToUnicode too under verify_dns_length. */                     \
   X(dns_length_in_to_unicode)                                                             \
+  /* A Unicode label beginning with "xn--" fails with check_hyphens off under every    \
+     version (the next reader would decode it again): 16.0.0's revision of UTS #46     \
+     added that rule (V4), and files before it accept such a label. */                    \
+  X(xn_prefix_in_older_file)                                                              \
   /* Hosts are UTF-8, which cannot hold a surrogate: such a source arrives as the      \
      three ill-formed bytes of one and fails as invalid UTF-8, as the file's header     \
      allows for implementations that take only well-formed text. */                       \
@@ -70,6 +74,10 @@ struct ExpectedCounts {
 constexpr ExpectedCounts expected_counts[] = {
     //                                              flags on             flags off
     //                                              toAsciiN toUnicode   toAsciiN toUnicode
+    {"15.1.0", Departure::empty_label,              { 0,      0,         58,       0}},
+    {"15.1.0", Departure::mapped_stop_at_end,       { 7,      7,          8,       8}},
+    {"15.1.0", Departure::dns_length_in_to_unicode, { 0,     36,          0,       0}},
+    {"15.1.0", Departure::xn_prefix_in_older_file,  { 0,      0,          1,       1}},
     {"16.0.0", Departure::root_dot_kept,            {57,      0,          0,       0}},
     {"16.0.0", Departure::empty_label,              { 0,      0,         65,       0}},
     {"16.0.0", Departure::mapped_stop_at_end,       { 0,      9,         10,      10}},
@@ -141,6 +149,16 @@ bool has_empty_label(const std::string& host) {
   return host.empty() || host.front() == '.' || host.find("..") != std::string::npos;
 }
 
+// A label that begins with "xn--" (in a Unicode form: one decoded from it).
+bool has_xn_label(const std::string& host) {
+  std::istringstream labels(host);
+  std::string label;
+  while (std::getline(labels, label, '.')) {
+    if (label.compare(0, 4, "xn--") == 0) return true;
+  }
+  return false;
+}
+
 // An "xn--" label of an ASCII host with a character other than a letter,
 // digit or '-' before its last '-'.
 bool has_ascii_punycode(const std::string& host) {
@@ -195,6 +213,11 @@ bool classify(const Case& c, Departure& departure, std::vector<HostError>& reaso
   if (!c.expected.empty() && c.expected.back() == '.' && (source.empty() || source.back() != '.')) {
     departure = Departure::mapped_stop_at_end;
     reasons = {HostError::empty_label};
+    return true;
+  }
+  if (!c.flags.on && has_xn_label(c.line.to_unicode)) {
+    departure = Departure::xn_prefix_in_older_file;
+    reasons = {HostError::xn_prefix};
     return true;
   }
   if (has_ascii_punycode(c.line.to_ascii_n)) {

@@ -18,6 +18,7 @@ import sys
 # oldest first; the last is the default. Adding a version is one line here
 # (and its data folder) before `make tables`.
 VERSIONS = (
+    ("15.1.0", "u15"),
     ("16.0.0", "u16"),
     ("17.0.0", "u17"),
 )
