@@ -78,6 +78,16 @@ bool has_std3_status(std::uint32_t cp) noexcept {
          status == IdnaStatus::disallowed_STD3_mapped;
 }
 
+// Whether c[0, n) holds a code point above U+007F of a STD3 status. Only a
+// host that holds one asks, so it is kept out of the checks' loop.
+template <class Tables>
+[[gnu::cold]] bool holds_std3_status(const std::uint32_t* c, std::size_t n) noexcept {
+  for (std::size_t i = 0; i < n; ++i) {
+    if (c[i] > 0x7F && has_std3_status<Tables>(c[i])) return true;
+  }
+  return false;
+}
+
 // The checks on a label's code points c[0, n); was_ace tells a label decoded
 // from "xn--" form, whose code points mapping and NFC have not seen.
 // HostError::none passes the label.
@@ -190,16 +200,18 @@ HostError label_is_valid_flagged(const std::uint32_t* c, std::size_t n, bool was
   }
 
   // Mapping judged the code points of a label that did not arrive as "xn--";
-  // the STD3 rule still reads its ASCII, and the code points of a STD3
-  // status that mapping kept, where a decoded label has passed it.
+  // the STD3 rule still reads its ASCII, where a decoded label has passed
+  // it, and the code points of a STD3 status that mapping kept (either gives
+  // the same reason, so they are looked for one after the other).
   if (!was_ace && options.use_std3_ascii_rules) {
-    const bool kept = (flags & IdnaFlag::std3_status) != 0;
     for (std::size_t i = 0; i < n; ++i) {
       const std::uint32_t cp = c[i];
-      if (cp <= 0x7F ? !is_ascii_lower(cp) && !is_ascii_digit(cp) && cp != '-'
-                     : kept && has_std3_status<Tables>(cp)) {
+      if (cp <= 0x7F && !is_ascii_lower(cp) && !is_ascii_digit(cp) && cp != '-') {
         return HostError::std3_disallowed;
       }
+    }
+    if ((flags & IdnaFlag::std3_status) != 0 && holds_std3_status<Tables>(c, n)) {
+      return HostError::std3_disallowed;
     }
   }
 

@@ -162,7 +162,6 @@ HostError map_host(const char* text, std::size_t end, bool use_std3_ascii_rules,
     switch (static_cast<std::uint8_t>(status)) {
       case static_cast<std::uint8_t>(IdnaStatus::valid):
       case static_cast<std::uint8_t>(IdnaStatus::deviation):  // nontransitional
-      case static_cast<std::uint8_t>(IdnaStatus::disallowed_STD3_valid):
         if (url_rules && is_forbidden_domain_code_point(cp)) {
           return stop(HostError::forbidden_code_point);
         }
@@ -173,6 +172,13 @@ HostError map_host(const char* text, std::size_t end, bool use_std3_ascii_rules,
         break;
       case static_cast<std::uint8_t>(IdnaStatus::disallowed):
         return stop(HostError::disallowed);
+      case static_cast<std::uint8_t>(IdnaStatus::disallowed_STD3_valid):
+        // Kept as valid, and under the STD3 rules for the label checks.
+        if (url_rules && is_forbidden_domain_code_point(cp)) {
+          return stop(HostError::forbidden_code_point);
+        }
+        points[count++] = cp;
+        break;
       case static_cast<std::uint8_t>(IdnaStatus::disallowed_STD3_mapped):
         if (use_std3_ascii_rules) {
           points[count++] = cp;

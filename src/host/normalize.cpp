@@ -90,8 +90,9 @@ HostError host_pipeline(const char* text, std::size_t size, const NormalizeOptio
     normalized_size =
         nfc_into<Tables>(normalized, normalized_size, scratch->composed, scratch->order);
     normalized = scratch->composed.data.get();
-    // Composition makes new code points: every later step looks.
-    host_flags = 0xFF;
+    // Composition makes new code points: every later step looks, but for
+    // the STD3 statuses, which it makes of no code points without one.
+    host_flags |= static_cast<std::uint8_t>(~IdnaFlag::std3_status);
     host.changed = true;
   }
 
