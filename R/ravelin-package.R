@@ -5,7 +5,8 @@
 #' \itemize{
 #'   \item [host_normalize()]: the host normalisation that browsers apply
 #'     (UTS #46 mapping, NFC, hyphen, STD3, joiner and bidi rules), giving the
-#'     ASCII form of each host, under Unicode 16.0.0 or 17.0.0;
+#'     ASCII form of each host, under any of the built-in Unicode versions
+#'     that [unicode_versions()] lists;
 #'     [host_to_unicode()] the readable form, [host_check()] both forms or
 #'     the reason a host is rejected, and [url_host()] the host of a URL;
 #'   \item [host_skeleton()] and `host_to_unicode(safe = TRUE)`: hosts that

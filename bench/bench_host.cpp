@@ -86,12 +86,13 @@ void BM_AsciiFullPipeline(benchmark::State& state) { run(state, ascii_hosts, pip
 void BM_AsciiUpperFastPath(benchmark::State& state) { run(state, upper_ascii_hosts, one); }
 void BM_AsciiUpperFullPipeline(benchmark::State& state) { run(state, upper_ascii_hosts, pipeline); }
 void BM_IdnHosts(benchmark::State& state) { run(state, idn_hosts, one); }
-void BM_IdnHosts16(benchmark::State& state) {
-  run(state, idn_hosts, [](const std::string& host) {
-    NormalizeOptions o = options;
-    o.version = UnicodeVersion::v16_0_0;
-    return host_normalize_one(host, o);
-  });
+// The same hosts under each built-in version: a version costs nothing but
+// the reads of its own tables.
+void BM_IdnHostsUnder(benchmark::State& state, UnicodeVersion version) {
+  NormalizeOptions under = options;
+  under.version = version;
+  run(state, idn_hosts,
+      [under](const std::string& host) { return host_normalize_one(host, under); });
 }
 void BM_AceHosts(benchmark::State& state) {
   static const std::vector<std::string> ace_hosts = encoded(idn_hosts);
@@ -165,7 +166,10 @@ BENCHMARK(BM_AsciiFullPipeline);
 BENCHMARK(BM_AsciiUpperFastPath);
 BENCHMARK(BM_AsciiUpperFullPipeline);
 BENCHMARK(BM_IdnHosts);
-BENCHMARK(BM_IdnHosts16);
+#define RAVELIN_BENCH_VERSION(NS, ID, TEXT) \
+  BENCHMARK_CAPTURE(BM_IdnHostsUnder, NS, UnicodeVersion::ID);
+RAVELIN_UNICODE_VERSIONS(RAVELIN_BENCH_VERSION)
+#undef RAVELIN_BENCH_VERSION
 BENCHMARK(BM_AceHosts);
 BENCHMARK(BM_IdnHostsToUnicode);
 BENCHMARK(BM_IdnHostsCheck);

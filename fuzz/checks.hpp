@@ -31,6 +31,7 @@
 #include "support/domain_records.hpp"
 #include "support/punycode_reference.hpp"
 #include "support/text.hpp"
+#include "support/versions.hpp"
 #include "unicode/nfc.hpp"
 #include "unicode/tables.hpp"
 
@@ -555,7 +556,7 @@ inline std::string check_nfc(const std::uint8_t* data, std::size_t size) {
 
 inline std::string describe(const ravelin::NormalizeOptions& o) {
   std::ostringstream out;
-  out << " (version " << static_cast<int>(o.version) << ", hyphens " << o.check_hyphens
+  out << " (version " << ravelin::unicode_version_string(o.version) << ", hyphens " << o.check_hyphens
       << ", std3 " << o.use_std3_ascii_rules << ", lengths " << o.verify_dns_length
       << ", url " << o.url_rules << ")";
   return out.str();
@@ -636,13 +637,11 @@ inline std::string check_host_forms(const std::string& host,
 }
 
 inline std::string check_host_text(const std::string& host) {
-  ravelin::NormalizeResult results[2][16];
-  for (int v = 0; v < 2; ++v) {
+  for (const ravelin::UnicodeVersion version : ravelin_test::every_unicode_version()) {
+    ravelin::NormalizeResult results[16];
     for (int flags = 0; flags < 16; ++flags) {
       const ravelin::NormalizeOptions options{(flags & 1) != 0, (flags & 2) != 0,
-                                              (flags & 4) != 0,
-                                              static_cast<ravelin::UnicodeVersion>(v),
-                                              (flags & 8) != 0};
+                                              (flags & 4) != 0, version, (flags & 8) != 0};
       const ravelin::NormalizeResult r = ravelin::host_normalize_one(host, options);
       std::string failure = check_host_result(host, options, r);
       if (!failure.empty()) return failure;
@@ -655,23 +654,24 @@ inline std::string check_host_text(const std::string& host) {
       }
       failure = check_host_forms(host, options, r);
       if (!failure.empty()) return failure;
-      results[v][flags] = r;
+      results[flags] = r;
     }
     // Every flag only adds reasons to fail: a host accepted under some flags
     // is accepted, with the same value, under any subset of them.
     for (int flags = 0; flags < 16; ++flags) {
-      if (!results[v][flags].ok) continue;
+      if (!results[flags].ok) continue;
       for (int subset = 0; subset < 16; ++subset) {
         if ((subset & flags) != subset) continue;
-        if (!results[v][subset].ok || results[v][subset].value != results[v][flags].value) {
-          return "a flag changed an accepted result, version " + std::to_string(v) + ", flags " +
-                 std::to_string(flags) + " vs " + std::to_string(subset) + " for " + hex(host);
+        if (!results[subset].ok || results[subset].value != results[flags].value) {
+          return std::string("a flag changed an accepted result, version ") +
+                 ravelin::unicode_version_string(version) + ", flags " + std::to_string(flags) +
+                 " vs " + std::to_string(subset) + " for " + hex(host);
         }
       }
     }
   }
   const ravelin::NormalizeOptions unknown{false, false, false,
-                                          static_cast<ravelin::UnicodeVersion>(2)};
+                                          ravelin_test::unknown_unicode_version};
   if (ravelin::host_normalize_one(host, unknown).ok) return "an unknown version accepted a host";
   return "";
 }
@@ -784,10 +784,9 @@ inline std::string check_host(const std::uint8_t* data, std::size_t size) {
   for (const std::string& text : texts(data, size)) {
     std::string failure = check_host_text(text);
     if (failure.empty()) failure = check_url_host(text);
-    for (int v = 0; v < 2 && failure.empty(); ++v) {
+    for (const ravelin::UnicodeVersion version : ravelin_test::every_unicode_version()) {
       for (const bool strict : {false, true}) {
-        const ravelin::NormalizeOptions options{strict, strict, strict,
-                                                static_cast<ravelin::UnicodeVersion>(v)};
+        const ravelin::NormalizeOptions options{strict, strict, strict, version};
         if (failure.empty()) failure = check_host_security(text, options);
       }
     }

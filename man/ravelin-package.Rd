@@ -11,7 +11,8 @@ compiled Unicode data:
 \itemize{
 \item \code{\link[=host_normalize]{host_normalize()}}: the host normalisation that browsers apply
 (UTS #46 mapping, NFC, hyphen, STD3, joiner and bidi rules), giving the
-ASCII form of each host, under Unicode 16.0.0 or 17.0.0;
+ASCII form of each host, under any of the built-in Unicode versions
+that \code{\link[=unicode_versions]{unicode_versions()}} lists;
 \code{\link[=host_to_unicode]{host_to_unicode()}} the readable form, \code{\link[=host_check]{host_check()}} both forms or
 the reason a host is rejected, and \code{\link[=url_host]{url_host()}} the host of a URL;
 \item \code{\link[=host_skeleton]{host_skeleton()}} and \code{host_to_unicode(safe = TRUE)}: hosts that

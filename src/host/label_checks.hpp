@@ -1,9 +1,9 @@
 // Validity checks on one label of a host: NFC form of decoded "xn--" labels,
 // no leading combining mark, the hyphen rules (or, without them, no decoded
-// label beginning with "xn--"), the status of decoded code
-// points, the STD3 ASCII rule and the joiner (CONTEXTJ) rules of U+200C and
-// U+200D. A label that fails gets the reason of the first check it fails,
-// in the order below.
+// label beginning with "xn--"), the status of decoded code points, the STD3
+// rules (on ASCII, and on the code points of a STD3 status that mapping
+// kept) and the joiner (CONTEXTJ) rules of U+200C and U+200D. A label that
+// fails gets the reason of the first check it fails, in the order below.
 #pragma once
 
 #include <cstddef>
@@ -11,7 +11,8 @@
 
 #include "core/ascii.hpp"
 #include "core/utf8.hpp"
-#include "host/normalize.hpp"
+#include "host/host_error.hpp"
+#include "host/options.hpp"
 #include "unicode/nfc.hpp"
 #include "unicode/tables.hpp"
 
@@ -66,6 +67,27 @@ bool check_joiners(const std::uint32_t* c, std::size_t n) {
   return true;
 }
 
+// Whether cp has one of the STD3 statuses, which mapping keeps under the
+// STD3 rules for the label checks to refuse once NFC has run.
+template <class Tables>
+bool has_std3_status(std::uint32_t cp) noexcept {
+  const std::uint32_t* mapping = nullptr;
+  std::uint32_t length = 0;
+  const IdnaStatus status = Tables::idna_lookup(cp, mapping, length);
+  return status == IdnaStatus::disallowed_STD3_valid ||
+         status == IdnaStatus::disallowed_STD3_mapped;
+}
+
+// Whether c[0, n) holds a code point above U+007F of a STD3 status. Only a
+// host that holds one asks, so it is kept out of the checks' loop.
+template <class Tables>
+[[gnu::cold]] bool holds_std3_status(const std::uint32_t* c, std::size_t n) noexcept {
+  for (std::size_t i = 0; i < n; ++i) {
+    if (c[i] > 0x7F && has_std3_status<Tables>(c[i])) return true;
+  }
+  return false;
+}
+
 // The checks on a label's code points c[0, n); was_ace tells a label decoded
 // from "xn--" form, whose code points mapping and NFC have not seen.
 // HostError::none passes the label.
@@ -94,8 +116,14 @@ HostError label_is_valid(const std::uint32_t* c, std::size_t n, bool was_ace,
   for (std::size_t i = 0; i < n; ++i) {
     const std::uint32_t cp = c[i];
     if (cp > 0x7F) {
-      // Only decoded labels need this: mapping already judged the others.
-      if (!was_ace) continue;
+      // Mapping judged the code points of the other labels, but kept those
+      // of a STD3 status under the STD3 rules.
+      if (!was_ace) {
+        if (options.use_std3_ascii_rules && has_std3_status<Tables>(cp)) {
+          return HostError::std3_disallowed;
+        }
+        continue;
+      }
       const std::uint32_t* mapping = nullptr;
       std::uint32_t length = 0;
       const IdnaStatus status = Tables::idna_lookup(cp, mapping, length);
@@ -172,13 +200,18 @@ HostError label_is_valid_flagged(const std::uint32_t* c, std::size_t n, bool was
   }
 
   // Mapping judged the code points of a label that did not arrive as "xn--";
-  // the STD3 rule still reads its ASCII, where a decoded label has passed it.
+  // the STD3 rule still reads its ASCII, where a decoded label has passed
+  // it, and the code points of a STD3 status that mapping kept (either gives
+  // the same reason, so they are looked for one after the other).
   if (!was_ace && options.use_std3_ascii_rules) {
     for (std::size_t i = 0; i < n; ++i) {
       const std::uint32_t cp = c[i];
       if (cp <= 0x7F && !is_ascii_lower(cp) && !is_ascii_digit(cp) && cp != '-') {
         return HostError::std3_disallowed;
       }
+    }
+    if ((flags & IdnaFlag::std3_status) != 0 && holds_std3_status<Tables>(c, n)) {
+      return HostError::std3_disallowed;
     }
   }
 

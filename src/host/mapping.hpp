@@ -1,9 +1,10 @@
 // Mapping, the first step of host normalisation: the host's UTF-8 is decoded
 // and every code point replaced as the IDNA table of one Unicode version
 // says (always nontransitional: deviation characters stay). Malformed UTF-8
-// and disallowed code points fail the host, as do the STD3 ASCII exceptions
-// when use_std3_ascii_rules is set; the first of them in text order is the
-// reason.
+// and disallowed code points fail the host; the first of them in text order
+// is the reason. Under the STD3 rules a code point with a STD3 status (data
+// before 16.0.0) is kept as it is: the label checks judge it after NFC,
+// which may compose it into a valid one ('=' and U+0338 into U+2260).
 #pragma once
 
 #include <cstddef>
@@ -172,14 +173,17 @@ HostError map_host(const char* text, std::size_t end, bool use_std3_ascii_rules,
       case static_cast<std::uint8_t>(IdnaStatus::disallowed):
         return stop(HostError::disallowed);
       case static_cast<std::uint8_t>(IdnaStatus::disallowed_STD3_valid):
-        if (use_std3_ascii_rules) return stop(HostError::std3_disallowed);
+        // Kept as valid, and under the STD3 rules for the label checks.
         if (url_rules && is_forbidden_domain_code_point(cp)) {
           return stop(HostError::forbidden_code_point);
         }
         points[count++] = cp;
         break;
       case static_cast<std::uint8_t>(IdnaStatus::disallowed_STD3_mapped):
-        if (use_std3_ascii_rules) return stop(HostError::std3_disallowed);
+        if (use_std3_ascii_rules) {
+          points[count++] = cp;
+          break;
+        }
         // fall through
       case static_cast<std::uint8_t>(IdnaStatus::mapped):
         // A fullwidth solidus or commercial at maps to the ASCII one.

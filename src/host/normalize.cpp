@@ -90,8 +90,9 @@ HostError host_pipeline(const char* text, std::size_t size, const NormalizeOptio
     normalized_size =
         nfc_into<Tables>(normalized, normalized_size, scratch->composed, scratch->order);
     normalized = scratch->composed.data.get();
-    // Composition makes new code points: every later step looks.
-    host_flags = 0xFF;
+    // Composition makes new code points: every later step looks, but for
+    // the STD3 statuses, which it makes of no code points without one.
+    host_flags |= static_cast<std::uint8_t>(~IdnaFlag::std3_status);
     host.changed = true;
   }
 
@@ -323,18 +324,7 @@ NormalizeResult plain_result(const char* text, std::size_t size, AsciiHostVerdic
 
 }  // namespace
 
-// The ASCII form alone, the hot path of millions of plain names.
-template <class Tables>
-NormalizeResult host_normalize_with_tables(const char* text, std::size_t size,
-                                           const NormalizeOptions& options) {
-  const AsciiHostVerdict verdict = ascii_host_verdict(text, size, ascii_host_rules(options));
-  if (verdict != AsciiHostVerdict::other) return plain_result(text, size, verdict);
-  return host_normalize_pipeline<Tables>(text, size, options);
-}
-
 #define RAVELIN_HOST_INSTANTIATE(NS, ID, TEXT)                            \
-  template NormalizeResult host_normalize_with_tables<NS::Tables>(        \
-      const char* text, std::size_t size, const NormalizeOptions& options); \
   template NormalizeResult host_normalize_pipeline<NS::Tables>(           \
       const char* text, std::size_t size, const NormalizeOptions& options); \
   template HostForms host_forms_pipeline<NS::Tables>(                     \

@@ -26,22 +26,11 @@
 
 #include "core/ascii_host.hpp"
 #include "host/host_error.hpp"
+#include "host/options.hpp"
 #include "unicode/tables.hpp"
 #include "unicode/versions.hpp"
 
 namespace ravelin {
-
-struct NormalizeOptions {
-  bool check_hyphens;
-  bool use_std3_ascii_rules;
-  bool verify_dns_length;
-  UnicodeVersion version;
-  // Also refuse what browsers refuse in a host: a forbidden domain code point
-  // (is_forbidden_domain_code_point) in the mapped or decoded text. All are
-  // ASCII other than letters, digits and '-', so under the STD3 rules they
-  // are refused already, for that reason. Off, the results are UTS #46's.
-  bool url_rules = false;
-};
 
 // A rejected host has ok false, an empty value, and its reason: the first
 // rule it breaks, and the 1-based index of the label where it broke (0 when
@@ -117,12 +106,6 @@ HostOutcome host_to_unicode_into(const char* text, std::size_t size,
 HostOutcome host_check_into(const char* text, std::size_t size, const NormalizeOptions& options,
                             std::string& ascii, std::string& unicode);
 
-// Normalisation under one version's tables (u16::Tables, ...): the byte
-// verdict, then host_normalize_pipeline for a host it does not answer.
-template <class Tables>
-NormalizeResult host_normalize_with_tables(const char* text, std::size_t size,
-                                           const NormalizeOptions& options);
-
 // The steps after the byte verdict, on text[0, size), for any host: with no
 // allocation beyond the result for hosts of ordinary length, and for a long
 // host a working set of a few bytes per code point, since labels are checked
@@ -137,8 +120,6 @@ HostForms host_forms_pipeline(const char* text, std::size_t size,
                               const NormalizeOptions& options);
 
 #define RAVELIN_HOST_EXTERN(NS, ID, TEXT)                                   \
-  extern template NormalizeResult host_normalize_with_tables<NS::Tables>( \
-      const char* text, std::size_t size, const NormalizeOptions& options); \
   extern template NormalizeResult host_normalize_pipeline<NS::Tables>(    \
       const char* text, std::size_t size, const NormalizeOptions& options); \
   extern template HostForms host_forms_pipeline<NS::Tables>(              \

@@ -25,19 +25,23 @@ enum class IdnaStatus : std::uint8_t {
   disallowed_STD3_mapped = 6,
 };
 
-// The numbering is fixed (AN before EN); the bidi rule tests bit masks of it.
 // What the code points that mapping writes for a code point hold (the code
-// point itself when it is valid, a deviation or STD3-valid; its mapping when
-// it is mapped; nothing otherwise), one bit each. The steps after mapping
-// look only for what some code point of the host flags: most hosts need no
-// NFC, bidi, joiner or leading-mark work at all.
+// point itself when it is valid, a deviation or has a STD3 status; its
+// mapping when it is mapped or disallowed_STD3_mapped; nothing otherwise),
+// one bit each, and whether its status is a STD3 one. The steps after
+// mapping look only for what some code point of the host flags: most hosts
+// need no NFC, bidi, joiner, leading-mark or STD3 work at all.
 namespace IdnaFlag {
 constexpr std::uint8_t nfc_check = 1;       // NFC quick check not Yes, or a combining class
 constexpr std::uint8_t right_to_left = 2;   // bidi class R, AL or AN
 constexpr std::uint8_t combining_mark = 4;  // general category M
 constexpr std::uint8_t joiner = 8;          // U+200C or U+200D
+// disallowed_STD3_valid or disallowed_STD3_mapped (data before 16.0.0):
+// under the STD3 rules the code point is kept, and judged after NFC.
+constexpr std::uint8_t std3_status = 16;
 }  // namespace IdnaFlag
 
+// The numbering is fixed (AN before EN); the bidi rule tests bit masks of it.
 enum class BidiClass : std::uint8_t {
   L = 0, R = 1, AL = 2, AN = 3, EN = 4, ES = 5, ET = 6, CS = 7, NSM = 8,
   BN = 9, B = 10, S = 11, WS = 12, ON = 13, LRE = 14, LRO = 15, RLE = 16,

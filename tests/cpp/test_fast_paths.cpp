@@ -17,13 +17,13 @@
 #include "punycode/punycode.hpp"
 #include "support/punycode_reference.hpp"
 #include "support/sizing.hpp"
+#include "support/versions.hpp"
 #include "unicode/tables.hpp"
 
 using namespace ravelin;
 
 namespace {
 
-constexpr UnicodeVersion v16 = UnicodeVersion::v16_0_0;
 constexpr UnicodeVersion v17 = UnicodeVersion::v17_0_0;
 
 // Hosts of every length around the block sizes of the byte scan (8, 16, 64),
@@ -67,7 +67,7 @@ TEST(FastPaths, AsciiVerdictMatchesPipeline) {
   int lowered = 0;
   for (const std::string& host : adversarial_ascii_hosts()) {
     for (int flags = 0; flags < 8; ++flags) {
-      for (UnicodeVersion version : {v16, v17}) {
+      for (UnicodeVersion version : ravelin_test::every_unicode_version()) {
         const NormalizeOptions options{(flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0,
                                        version};
         const AsciiHostVerdict verdict =
@@ -227,17 +227,17 @@ TEST(FastPaths, PipelineMatchesReference) {
   int rejected = 0;
   for (const std::string& host : pipeline_hosts()) {
     for (int flags = 0; flags < 16; ++flags) {
-      for (UnicodeVersion version : {v16, v17}) {
+      for (UnicodeVersion version : ravelin_test::every_unicode_version()) {
         const NormalizeOptions options{(flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0,
                                        version, (flags & 8) != 0};
         const HostForms reference = ravelin_test::host_forms_reference(host, options);
-        const NormalizeResult pipeline =
-            version == v16
-                ? host_normalize_pipeline<u16::Tables>(host.data(), host.size(), options)
-                : host_normalize_pipeline<u17::Tables>(host.data(), host.size(), options);
-        const HostForms forms =
-            version == v16 ? host_forms_pipeline<u16::Tables>(host.data(), host.size(), options)
-                           : host_forms_pipeline<u17::Tables>(host.data(), host.size(), options);
+        const NormalizeResult pipeline = with_unicode_tables(
+            version, NormalizeResult{}, [&](auto tables) {
+              return host_normalize_pipeline<decltype(tables)>(host.data(), host.size(), options);
+            });
+        const HostForms forms = with_unicode_tables(version, HostForms{}, [&](auto tables) {
+          return host_forms_pipeline<decltype(tables)>(host.data(), host.size(), options);
+        });
         const std::string where = "host \"" + host + "\", flags " + std::to_string(flags);
         ASSERT_EQ(pipeline.ok, reference.ok) << where;
         ASSERT_EQ(pipeline.value, reference.ascii) << where;
@@ -383,12 +383,13 @@ TEST(FastPaths, PunycodeOnCodePointsMatchesStringForms) {
 // A host the scan calls plain keeps every byte: that holds only while the
 // tables call those bytes valid and map A-Z to a-z, in every version.
 TEST(FastPaths, AsciiAssumptionsHoldInTheTables) {
-  for (UnicodeVersion version : {v16, v17}) {
+  for (UnicodeVersion version : ravelin_test::every_unicode_version()) {
     for (std::uint32_t cp = 0; cp < 0x80; ++cp) {
       const std::uint32_t* mapping = nullptr;
       std::uint32_t length = 0;
-      const IdnaStatus status = version == v16 ? u16::idna_lookup(cp, mapping, length)
-                                               : u17::idna_lookup(cp, mapping, length);
+      const IdnaStatus status = with_unicode_tables(version, IdnaStatus{}, [&](auto tables) {
+        return decltype(tables)::idna_lookup(cp, mapping, length);
+      });
       const bool plain = (cp >= 'a' && cp <= 'z') || (cp >= '0' && cp <= '9') || cp == '-' ||
                          cp == '.';
       if (plain) {
@@ -399,7 +400,8 @@ TEST(FastPaths, AsciiAssumptionsHoldInTheTables) {
         EXPECT_EQ(mapping[0], cp + 0x20);
       }
       // has_right_to_left looks up no bidi class below U+0080.
-      const BidiClass bidi = version == v16 ? u16::bidi_class(cp) : u17::bidi_class(cp);
+      const BidiClass bidi = with_unicode_tables(
+          version, BidiClass{}, [cp](auto tables) { return decltype(tables)::bidi_class(cp); });
       EXPECT_TRUE(bidi != BidiClass::R && bidi != BidiClass::AL && bidi != BidiClass::AN);
       char byte = static_cast<char>(cp);
       char lowered = 0;

@@ -10,6 +10,7 @@
 #include "host/normalize.hpp"
 #include "support/host_reference.hpp"
 #include "support/sizing.hpp"
+#include "support/versions.hpp"
 #include "unicode/tables.hpp"
 #include "unicode/versions.hpp"
 
@@ -117,7 +118,7 @@ TEST(HostNormalize, Pipeline) {
       {repeat("\u00FC", 57), "L", v17, "xn--tda" + std::string(56, 'a')},  // 63 bytes
       {repeat("\u00FC", 58), "L", v17, fails},
       {repeat("\u00FC", 58), "", v17, "xn--tda" + std::string(57, 'a')},
-      {"a", "", static_cast<UnicodeVersion>(2), fails},
+      {"a", "", ravelin_test::unknown_unicode_version, fails},
       {"a", "", static_cast<UnicodeVersion>(-1), fails},
       {"\u0C5C", "", v16, fails},  // unassigned in 16.0.0
       {"\u0C5C", "", v17, "xn--0qc"},
@@ -165,7 +166,7 @@ TEST(HostNormalize, ReasonsNameTheRuleAndLabel) {
       {"a.b." , "", HostError::none, 0},
   };
   for (const Case& c : cases) {
-    for (UnicodeVersion version : {v16, v17}) {
+    for (UnicodeVersion version : ravelin_test::every_unicode_version()) {
       const NormalizeOptions options = options_of(c.flags, version);
       const NormalizeResult result = host_normalize_one(c.host, options);
       const NormalizeResult reference = ravelin_test::host_normalize_reference(c.host, options);
@@ -237,7 +238,7 @@ TEST(HostNormalize, UnicodeForm) {
       host_to_unicode_one(long_label.data(), long_label.size(), options_of("L", v17));
   EXPECT_FALSE(unicode.ok);
   EXPECT_EQ(unicode.error, HostError::label_too_long);
-  const NormalizeOptions unknown{false, false, false, static_cast<UnicodeVersion>(2)};
+  const NormalizeOptions unknown{false, false, false, ravelin_test::unknown_unicode_version};
   EXPECT_FALSE(host_to_unicode_one("a", 1, unknown).ok);
   EXPECT_FALSE(host_check_one("a", 1, unknown).ok);
 }
@@ -436,6 +437,50 @@ TEST(HostNormalize, VersionDifference) {
   });
 }
 
+// 15.1.0's table gives STD3 statuses to what 16.0.0 calls valid or mapped.
+// Under the STD3 rules such a code point is kept at mapping and judged after
+// NFC, so that both versions answer alike, reason and label included: '='
+// and U+0338 compose to U+2260, which is valid, while U+037E, kept, becomes
+// ';' in NFC and is refused.
+TEST(HostNormalize, Std3StatusesAreJudgedAfterNfc) {
+  struct Case {
+    const char* host;
+    const char* flags;
+    const char* expected;
+    HostError error;
+    std::size_t label;
+  };
+  const Case cases[] = {
+      {"=\u0338\u1899>\u0338.\uC1A3-\u1874\u2D00", "S",
+       "xn--jbf911clb.xn----p9j493ivi4l", HostError::none, 0},
+      {"a.<\u0338", "S", "a.xn--gdh", HostError::none, 0},
+      {"a.b.c_d", "S", "<fails>", HostError::std3_disallowed, 3},
+      {"a.b\u00A0c", "S", "<fails>", HostError::std3_disallowed, 2},  // kept, not a space
+      {"a.b\u00A0c", "", "a.b c", HostError::none, 0},
+      {"a.\u2474", "S", "<fails>", HostError::std3_disallowed, 2},    // parenthesized one
+      {"a.\u2474", "", "a.(1)", HostError::none, 0},
+      {"a.\u037E", "S", "<fails>", HostError::std3_disallowed, 2},    // NFC gives ';'
+      {"-a.b_\u2488", "SH", "<fails>", HostError::disallowed, 2},    // mapping refuses first
+      {"-a.b_c", "SH", "<fails>", HostError::hyphen_start_end, 1},
+      {"a_\u00FC.\u00A0", "S", "<fails>", HostError::std3_disallowed, 1},
+      {"xn--a-ecp.ru", "S", "<fails>", HostError::disallowed, 1},  // decodes to a\u2488
+  };
+  for (const Case& c : cases) {
+    for (const UnicodeVersion version : {UnicodeVersion::v15_1_0, UnicodeVersion::v16_0_0}) {
+      const NormalizeOptions options = options_of(c.flags, version);
+      const NormalizeResult result = host_normalize_one(c.host, options);
+      const std::string where = std::string(c.host) + " under " + unicode_version_string(version);
+      EXPECT_EQ(outcome(result), c.expected) << where;
+      EXPECT_STREQ(host_error_name(result.error), host_error_name(c.error)) << where;
+      EXPECT_EQ(result.error_label, c.label) << where;
+      const NormalizeResult reference = ravelin_test::host_normalize_reference(c.host, options);
+      EXPECT_EQ(reference.value, result.value) << where;
+      EXPECT_EQ(reference.error, result.error) << where;
+      EXPECT_EQ(reference.error_label, result.error_label) << where;
+    }
+  }
+}
+
 TEST(HostNormalize, BadInputFailsWithoutThrowing) {
   const std::vector<std::string> hosts = {
       "\x80",
@@ -457,7 +502,7 @@ TEST(HostNormalize, BadInputFailsWithoutThrowing) {
   };
   for (const std::string& host : hosts) {
     for (const char* flags : {"", "HSL"}) {
-      for (UnicodeVersion version : {v16, v17}) {
+      for (UnicodeVersion version : ravelin_test::every_unicode_version()) {
         EXPECT_EQ(run(host, options_of(flags, version)), fails)
             << "host of " << host.size() << " bytes, options \"" << flags << "\"";
       }
@@ -508,7 +553,7 @@ TEST(HostNormalize, Idempotent) {
     const NormalizeOptions options =
         options_of(std::string(random() % 2 ? "H" : "") + (random() % 2 ? "S" : "") +
                        (random() % 2 ? "L" : ""),
-                   random() % 2 ? v16 : v17);
+                   unicode_version_at(random() % unicode_version_count()));
     const NormalizeResult first = host_normalize_one(host, options);
     if (!first.ok) continue;
     ++normalised;
@@ -559,7 +604,7 @@ TEST(HostNormalize, AsciiFastPathMatchesPipeline) {
   int taken = 0;
   for (const std::string& host : hosts) {
     for (int flags = 0; flags < 8; ++flags) {
-      for (UnicodeVersion version : {v16, v17}) {
+      for (UnicodeVersion version : ravelin_test::every_unicode_version()) {
         const NormalizeOptions options{(flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0,
                                        version};
         const AsciiHostVerdict verdict =

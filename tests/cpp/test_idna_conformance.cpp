@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <array>
 #include <cstddef>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -21,7 +22,7 @@
 #include "host/normalize.hpp"
 #include "support/idna_test_file.hpp"
 #include "support/text.hpp"
-#include "support/versions.hpp"
+#include "support/typed_versions.hpp"
 #include "unicode/versions.hpp"
 
 using namespace ravelin;
@@ -44,6 +45,10 @@ namespace {
   /* The Unicode form of a host is rejected exactly when its ASCII form is, so a name  \
      too long for DNS fails ToUnicode too under verify_dns_length. */                     \
   X(dns_length_in_to_unicode)                                                             \
+  /* A Unicode label beginning with "xn--" fails with check_hyphens off under every    \
+     version (the next reader would decode it again): 16.0.0's revision of UTS #46     \
+     added that rule (V4), and files before it accept such a label. */                    \
+  X(xn_prefix_in_older_file)                                                              \
   /* Hosts are UTF-8, which cannot hold a surrogate: such a source arrives as the      \
      three ill-formed bytes of one and fails as invalid UTF-8, as the file's header     \
      allows for implementations that take only well-formed text. */                       \
@@ -69,6 +74,10 @@ struct ExpectedCounts {
 constexpr ExpectedCounts expected_counts[] = {
     //                                              flags on             flags off
     //                                              toAsciiN toUnicode   toAsciiN toUnicode
+    {"15.1.0", Departure::empty_label,              { 0,      0,         58,       0}},
+    {"15.1.0", Departure::mapped_stop_at_end,       { 7,      7,          8,       8}},
+    {"15.1.0", Departure::dns_length_in_to_unicode, { 0,     36,          0,       0}},
+    {"15.1.0", Departure::xn_prefix_in_older_file,  { 0,      0,          1,       1}},
     {"16.0.0", Departure::root_dot_kept,            {57,      0,          0,       0}},
     {"16.0.0", Departure::empty_label,              { 0,      0,         65,       0}},
     {"16.0.0", Departure::mapped_stop_at_end,       { 0,      9,         10,      10}},
@@ -140,6 +149,16 @@ bool has_empty_label(const std::string& host) {
   return host.empty() || host.front() == '.' || host.find("..") != std::string::npos;
 }
 
+// A label that begins with "xn--" (in a Unicode form: one decoded from it).
+bool has_xn_label(const std::string& host) {
+  std::istringstream labels(host);
+  std::string label;
+  while (std::getline(labels, label, '.')) {
+    if (label.compare(0, 4, "xn--") == 0) return true;
+  }
+  return false;
+}
+
 // An "xn--" label of an ASCII host with a character other than a letter,
 // digit or '-' before its last '-'.
 bool has_ascii_punycode(const std::string& host) {
@@ -194,6 +213,11 @@ bool classify(const Case& c, Departure& departure, std::vector<HostError>& reaso
   if (!c.expected.empty() && c.expected.back() == '.' && (source.empty() || source.back() != '.')) {
     departure = Departure::mapped_stop_at_end;
     reasons = {HostError::empty_label};
+    return true;
+  }
+  if (!c.flags.on && has_xn_label(c.line.to_unicode)) {
+    departure = Departure::xn_prefix_in_older_file;
+    reasons = {HostError::xn_prefix};
     return true;
   }
   if (has_ascii_punycode(c.line.to_ascii_n)) {
@@ -379,6 +403,49 @@ TEST(IdnaTestFile, ReadsTheColumnsAsTheHeaderSays) {
     EXPECT_FALSE(ravelin_test::read_idna_test_file(path, lines, error)) << bad;
   }
   std::remove(path.c_str());
+}
+
+// A file older than 16.0.0's, beside a small mapping table: a blank source,
+// V5 read as V6, and V6 read as U1, V7 or both by the statuses of the
+// toUnicode column's code points.
+TEST(IdnaTestFile, ReadsAnOlderFileInTheCurrentNumbering) {
+  const std::filesystem::path folder =
+      std::filesystem::path(::testing::TempDir()) / "idna_test_file_older";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "IdnaMappingTable.txt")
+      << "0000..002C    ; disallowed_STD3_valid  # controls..comma\n"
+         "002D..002E    ; valid                  # hyphen, full stop\n"
+         "005F          ; disallowed_STD3_valid  # low line\n"
+         "0061..007A    ; valid                  # a..z\n"
+         "00A0          ; disallowed_STD3_mapped ; 0020 # no-break space\n"
+         "0300          ; valid                  # grave\n"
+         "2488          ; disallowed             # digit one full stop\n";
+  std::ofstream(folder / "IdnaTestV2.txt")
+      << "# IdnaTestV2.txt\n"
+         "# Version: 15.1.0\n"
+         "#\n"
+         "; ; [X4_2]; ; [A4_2]; ;  #\n"
+         "\\u0300a; ; [V5]; ; ; ;\n"
+         "a_b; ; [V6]; ; ; ;\n"
+         "a\\u00A0b.c; ; [V6]; ; ; ;\n"
+         "xn--ab-xyz\\uFF0Ec; a\\u00A0b.c; [V6]; ; ; ;\n"
+         "a\\u2488; ; [V6]; ; ; ;\n"
+         "\\u0300_\\u2488\\u3002c; ; [V5, V6]; ; [V5, V6, A4_2]; ;\n";
+  std::vector<IdnaTestLine> lines;
+  std::string error;
+  ASSERT_TRUE(ravelin_test::read_idna_test_file((folder / "IdnaTestV2.txt").string(), lines, error))
+      << error;
+  using Codes = std::vector<std::string>;
+  const Codes expected[] = {{"X4_2"},      {"V6"}, {"U1"},       {"U1"},
+                            {"V7"},        {"V7"}, {"V6", "V7", "U1"}};
+  ASSERT_EQ(lines.size(), std::size(expected));
+  EXPECT_EQ(lines[0].source, "");
+  EXPECT_EQ(lines[0].to_ascii_n_status, Codes{"A4_2"});
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i].to_unicode_status, expected[i]) << lines[i].line_number;
+  }
+  EXPECT_EQ(lines[6].to_ascii_n_status, (Codes{"V6", "V7", "U1", "A4_2"}));
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

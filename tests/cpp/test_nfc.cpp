@@ -9,7 +9,7 @@
 
 #include "core/utf8.hpp"
 #include "support/text.hpp"
-#include "support/versions.hpp"
+#include "support/typed_versions.hpp"
 #include "unicode/nfc.hpp"
 #include "unicode/tables.hpp"
 

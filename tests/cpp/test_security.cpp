@@ -14,6 +14,7 @@
 #include "core/utf8.hpp"
 #include "host/normalize.hpp"
 #include "host/security.hpp"
+#include "support/versions.hpp"
 #include "unicode/tables.hpp"
 #include "unicode/versions.hpp"
 
@@ -21,7 +22,7 @@ using namespace ravelin;
 
 namespace {
 
-constexpr UnicodeVersion every_version[] = {UnicodeVersion::v16_0_0, UnicodeVersion::v17_0_0};
+const std::vector<UnicodeVersion> every_version = ravelin_test::every_unicode_version();
 
 NormalizeOptions plain_options(UnicodeVersion version) {
   return NormalizeOptions{false, false, false, version};
@@ -312,7 +313,7 @@ TEST(SecuritySkeleton, TextSkeletons) {
     EXPECT_FALSE(text_skeleton("a\xC3(", 3, version, out));
   }
   std::string out;
-  EXPECT_FALSE(text_skeleton("a", 1, static_cast<UnicodeVersion>(2), out));
+  EXPECT_FALSE(text_skeleton("a", 1, ravelin_test::unknown_unicode_version, out));
 }
 
 TEST(SecuritySkeleton, RejectsAsToUnicodeDoes) {

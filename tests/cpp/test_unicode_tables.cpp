@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "support/text.hpp"
-#include "support/versions.hpp"
+#include "support/typed_versions.hpp"
 #include "unicode/tables.hpp"
 
 using namespace ravelin;
@@ -46,9 +46,11 @@ std::pair<IdnaStatus, Seq> idna_of(std::uint32_t cp) {
 }
 
 // ---------------------------------------------------------------------------
-// Examples that hold under both versions.
+// Examples that hold under every version, or from the version that
+// introduced them on.
 
 using ravelin_test::EveryVersion;
+using ravelin_test::tables_since;
 using ravelin_test::VersionName;
 
 template <class T>
@@ -97,18 +99,21 @@ TYPED_TEST(TablesExamples, CanonicalDecomposition) {
 
 TYPED_TEST(TablesExamples, CanonicalCompose) {
   using T = TypeParam;
+  // Before since the characters are unassigned and compose to nothing.
   const struct {
     std::uint32_t first, second, composite;
+    const char* since = "";
   } cases[] = {
       {0x0041, 0x0300, 0x00C0},   {0x0300, 0x0041, 0},        {0x0041, 0x030A, 0x00C5},
-      {0x003C, 0x0338, 0x226E},   {0x00C5, 0x0301, 0x01FA},   {0x16D63, 0x16D67, 0x16D69},
-      {0x16D69, 0x16D67, 0x16D6A}, {0x0308, 0x0301, 0},       {0x0915, 0x093C, 0},
+      {0x003C, 0x0338, 0x226E},   {0x00C5, 0x0301, 0x01FA},
+      {0x16D63, 0x16D67, 0x16D69, "16.0.0"},  {0x16D69, 0x16D67, 0x16D6A, "16.0.0"},
+      {0x0308, 0x0301, 0},        {0x0915, 0x093C, 0},
       {0x1100, 0x1161, 0},        {0xAC00, 0x11A8, 0},        {0x0041, 0x0041, 0},
       {0x0041, 0x02FF, 0},        {0x0041, 0x16D68, 0},       {0x003B, 0x0338, 0},
       {0x0041, 0xFFFFFFFF, 0},    {0xFFFFFFFF, 0x0301, 0},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(T::canonical_compose(c.first, c.second), c.composite)
+    EXPECT_EQ(T::canonical_compose(c.first, c.second), tables_since<T>(c.since) ? c.composite : 0)
         << hex(c.first) << " " << hex(c.second);
   }
 }
@@ -129,21 +134,24 @@ TYPED_TEST(TablesExamples, NfcQuickCheck) {
 TYPED_TEST(TablesExamples, IdnaLookup) {
   using T = TypeParam;
   using S = IdnaStatus;
+  // std3: before 16.0.0 the table gives the code point the STD3 form of its
+  // status (disallowed_STD3_valid or disallowed_STD3_mapped).
   const struct {
     std::uint32_t cp;
     IdnaStatus status;
     Seq mapping;
+    bool std3 = false;
   } cases[] = {
-      {0x0000, S::valid, {}},
-      {0x0020, S::valid, {}},
-      {0x002F, S::valid, {}},
+      {0x0000, S::valid, {}, true},
+      {0x0020, S::valid, {}, true},
+      {0x002F, S::valid, {}, true},
       {0x0041, S::mapped, {0x0061}},
       {0x005A, S::mapped, {0x007A}},
-      {0x005F, S::valid, {}},
+      {0x005F, S::valid, {}, true},
       {0x0061, S::valid, {}},
-      {0x007F, S::valid, {}},
+      {0x007F, S::valid, {}, true},
       {0x0080, S::disallowed, {}},
-      {0x00A0, S::mapped, {0x0020}},
+      {0x00A0, S::mapped, {0x0020}, true},
       {0x00AD, S::ignored, {}},
       {0x00DF, S::deviation, {0x0073, 0x0073}},
       {0x0130, S::mapped, {0x0069, 0x0307}},
@@ -151,11 +159,12 @@ TYPED_TEST(TablesExamples, IdnaLookup) {
       {0x1E9E, S::mapped, {0x00DF}},
       {0x200C, S::deviation, {}},
       {0x200D, S::deviation, {}},
-      {0x2100, S::mapped, {0x0061, 0x002F, 0x0063}},
+      {0x2100, S::mapped, {0x0061, 0x002F, 0x0063}, true},
       {0x3002, S::mapped, {0x002E}},
-      {0xFF0F, S::mapped, {0x002F}},
+      {0xFF0F, S::mapped, {0x002F}, true},
       {0xFDFA, S::mapped, {0x0635, 0x0644, 0x0649, 0x0020, 0x0627, 0x0644, 0x0644, 0x0647, 0x0020,
-                           0x0639, 0x0644, 0x064A, 0x0647, 0x0020, 0x0648, 0x0633, 0x0644, 0x0645}},
+                           0x0639, 0x0644, 0x064A, 0x0647, 0x0020, 0x0648, 0x0633, 0x0644, 0x0645},
+       true},
       {0xE0100, S::ignored, {}},
       {0xE01EF, S::ignored, {}},
       {0xE01F0, S::disallowed, {}},
@@ -166,8 +175,12 @@ TYPED_TEST(TablesExamples, IdnaLookup) {
       {0xFFFFFFFF, S::disallowed, {}},
   };
   for (const auto& c : cases) {
+    IdnaStatus status = c.status;
+    if (c.std3 && !tables_since<T>("16.0.0")) {
+      status = status == S::valid ? S::disallowed_STD3_valid : S::disallowed_STD3_mapped;
+    }
     const auto got = idna_of<T>(c.cp);
-    EXPECT_EQ(got.first, c.status) << hex(c.cp);
+    EXPECT_EQ(got.first, status) << hex(c.cp);
     EXPECT_EQ(got.second, c.mapping) << hex(c.cp);
   }
 }
@@ -221,7 +234,11 @@ TYPED_TEST(TablesExamples, Security) {
   EXPECT_EQ(scripts(0xAC00), std::vector<S>{S::Hangul});
   EXPECT_EQ(scripts(0x4E00), std::vector<S>{S::Han});
   EXPECT_TRUE(scripts(0x10FFFF).empty());  // Unknown, a script past the named ones
-  EXPECT_TRUE(T::script_extensions(0x0301).has(static_cast<unsigned>(S::Greek)));
+  // U+0301 has its own Script_Extensions from 16.0.0 on.
+  const std::vector<S> acute = tables_since<T>("16.0.0")
+                                  ? std::vector<S>{S::Latin, S::Greek, S::Cyrillic}
+                                  : std::vector<S>{S::Inherited};
+  EXPECT_EQ(scripts(0x0301), acute);
 
   EXPECT_TRUE(T::identifier_allowed('a') && T::identifier_allowed(0x00FC));
   EXPECT_FALSE(T::identifier_allowed(0x0261) || T::identifier_allowed(0x2460));  // ɡ, ①
@@ -481,23 +498,31 @@ void check_every_code_point(const char* version) {
       compose("canonical_compose"), flags("idna_flags");
 
   // The flags of what nontransitional mapping writes for cp, from this
-  // test's own reading of the files.
+  // test's own reading of the files: a disallowed_STD3_mapped code point is
+  // kept under the STD3 rules and mapped without them.
   const auto want_flags = [&e](std::uint32_t cp) {
     Seq written;
+    std::uint8_t bits = 0;
     switch (e.idna_status[cp]) {
       case IdnaStatus::valid:
       case IdnaStatus::deviation:
-      case IdnaStatus::disallowed_STD3_valid:
         written = {cp};
         break;
+      case IdnaStatus::disallowed_STD3_valid:
+        written = {cp};
+        bits = IdnaFlag::std3_status;
+        break;
       case IdnaStatus::mapped:
+        written = e.idna_mapping[cp];
+        break;
       case IdnaStatus::disallowed_STD3_mapped:
         written = e.idna_mapping[cp];
+        written.push_back(cp);
+        bits = IdnaFlag::std3_status;
         break;
       default:
         break;
     }
-    std::uint8_t bits = 0;
     for (const std::uint32_t c : written) {
       if (e.quick_check[c] != QuickCheck::Yes || e.combining_class[c] != 0) {
         bits |= IdnaFlag::nfc_check;

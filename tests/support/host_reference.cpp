@@ -135,17 +135,19 @@ HostForms host_forms_reference(const std::string& host, const NormalizeOptions& 
         break;
       case IdnaStatus::disallowed:
         return failed(HostError::disallowed, label_number(mapped));
+      // Under the STD3 rules the two STD3 statuses are disallowed, and UTS
+      // #46 leaves such a code point in the string as it is: the validity
+      // criteria refuse it once the string is in NFC, where '=' and U+0338
+      // have become U+2260, which is valid.
       case IdnaStatus::disallowed_STD3_valid:
-        if (options.use_std3_ascii_rules) {
-          return failed(HostError::std3_disallowed, label_number(mapped));
-        }
         mapped.push_back(cp);
         break;
       case IdnaStatus::disallowed_STD3_mapped:
         if (options.use_std3_ascii_rules) {
-          return failed(HostError::std3_disallowed, label_number(mapped));
+          mapped.push_back(cp);
+        } else {
+          mapped.insert(mapped.end(), mapping, mapping + size);
         }
-        mapped.insert(mapped.end(), mapping, mapping + size);
         break;
       default:  // no status the tables define
         break;

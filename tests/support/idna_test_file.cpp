@@ -1,10 +1,13 @@
 #include "support/idna_test_file.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <string_view>
 
+#include "core/errors.hpp"
 #include "core/utf8.hpp"
+#include "support/versions.hpp"
 
 namespace ravelin_test {
 
@@ -84,13 +87,19 @@ bool read_status(std::string_view column, std::vector<std::string>& out) {
 }
 
 // A blank column takes the value of the column it inherits from.
-bool read_text_or(std::string_view column, const std::string& inherited, std::string& out) {
-  bool surrogate = false;
+bool read_text_or(std::string_view column, const std::string& inherited, std::string& out,
+                  bool& has_surrogate) {
+  has_surrogate = false;
   if (column.empty()) {
     out = inherited;
     return true;
   }
-  return read_text(column, out, surrogate);
+  return read_text(column, out, has_surrogate);
+}
+
+bool read_text_or(std::string_view column, const std::string& inherited, std::string& out) {
+  bool surrogate = false;
+  return read_text_or(column, inherited, out, surrogate);
 }
 
 bool read_status_or(std::string_view column, const std::vector<std::string>& inherited,
@@ -100,6 +109,134 @@ bool read_status_or(std::string_view column, const std::vector<std::string>& inh
     return true;
   }
   return read_status(column, out);
+}
+
+// The statuses of IdnaMappingTable.txt as far as they decide how an older
+// file's V6 reads.
+enum class Status : std::uint8_t { valid, std3_valid, std3_mapped, other };
+using StatusTable = std::vector<Status>;
+
+bool read_statuses(const std::string& path, StatusTable& statuses, std::string& error) {
+  std::ifstream file(path);
+  if (!file) {
+    error = "cannot open " + path;
+    return false;
+  }
+  statuses.assign(0x110000, Status::other);
+  std::string text;
+  for (std::size_t number = 1; std::getline(file, text); ++number) {
+    const std::string_view data = trimmed(std::string_view(text).substr(0, text.find('#')));
+    if (data.empty()) continue;
+    const std::size_t first = data.find(';');
+    const std::size_t second = data.find(';', first + 1);
+    const std::string_view range = trimmed(data.substr(0, first));
+    const std::string_view name =
+        first == std::string_view::npos ? std::string_view()
+                                        : trimmed(data.substr(first + 1, second - first - 1));
+    const std::size_t dots = range.find("..");
+    std::uint32_t low;
+    std::uint32_t high;
+    if (!hex_value(range.substr(0, dots), low) ||
+        !hex_value(dots == std::string_view::npos ? range.substr(0, dots) : range.substr(dots + 2),
+                   high) ||
+        high < low || name.empty()) {
+      error = path + ":" + std::to_string(number) + " does not follow the file's format";
+      return false;
+    }
+    Status status = Status::other;
+    if (name == "valid" || name == "deviation") {
+      status = Status::valid;
+    } else if (name == "disallowed_STD3_valid") {
+      status = Status::std3_valid;
+    } else if (name == "disallowed_STD3_mapped") {
+      status = Status::std3_mapped;
+    }
+    for (std::uint32_t cp = low; cp <= high; ++cp) statuses[cp] = status;
+  }
+  return true;
+}
+
+// The labels of a source as the mapping will cut them: at U+002E and at the
+// three full stops that map to it (U+3002, U+FF0E, U+FF61).
+std::vector<std::string_view> source_labels(std::string_view text) {
+  std::vector<std::string_view> labels;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text.size();) {
+    std::size_t stop = 0;
+    if (i == text.size() || text[i] == '.') {
+      stop = 1;
+    } else {
+      for (const char* full_stop : {"\xE3\x80\x82", "\xEF\xBC\x8E", "\xEF\xBD\xA1"}) {
+        if (text.compare(i, 3, full_stop) == 0) stop = 3;
+      }
+    }
+    if (stop == 0) {
+      ++i;
+      continue;
+    }
+    labels.push_back(text.substr(start, i - start));
+    i += stop;
+    start = i;
+  }
+  return labels;
+}
+
+bool is_ace_text(std::string_view label) {
+  if (label.size() < 4) return false;
+  for (std::size_t i = 0; i < 2; ++i) {
+    if ((label[i] | 0x20) != "xn"[i]) return false;
+  }
+  return label[2] == '-' && label[3] == '-';
+}
+
+// An older file's codes in the current numbering (see the header).
+void renumber(std::vector<std::string>& codes, const IdnaTestLine& line,
+              const StatusTable& statuses) {
+  if (std::find(codes.begin(), codes.end(), "V5") == codes.end() &&
+      std::find(codes.begin(), codes.end(), "V6") == codes.end()) {
+    return;
+  }
+  bool std3 = false;
+  bool status = false;
+  const std::vector<std::string_view> sources = source_labels(line.source);
+  std::string_view results = line.to_unicode;
+  for (std::size_t label = 0;; ++label) {
+    const std::size_t dot = results.find('.');
+    const bool decoded = label < sources.size() && is_ace_text(sources[label]);
+    try {
+      for (const std::uint32_t cp : ravelin::utf8_to_codepoints(results.substr(0, dot))) {
+        switch (statuses[cp]) {
+          case Status::valid:
+            break;
+          case Status::std3_valid:
+            std3 = true;
+            break;
+          case Status::std3_mapped:
+            (decoded ? status : std3) = true;
+            break;
+          case Status::other:
+            status = true;
+            break;
+        }
+      }
+    } catch (const ravelin::RavelinError&) {
+      status = true;
+    }
+    if (dot == std::string_view::npos) break;
+    results.remove_prefix(dot + 1);
+  }
+  std::vector<std::string> renumbered;
+  for (const std::string& code : codes) {
+    if (code == "V5") {
+      renumbered.push_back("V6");
+    } else if (code == "V6") {
+      if (status || !std3) renumbered.push_back("V7");
+      if (std3) renumbered.push_back("U1");
+    } else {
+      renumbered.push_back(code);
+    }
+  }
+  codes = std::move(renumbered);
 }
 
 bool read_line(std::string_view text, IdnaTestLine& line) {
@@ -114,7 +251,7 @@ bool read_line(std::string_view text, IdnaTestLine& line) {
   }
   std::string transitional;
   std::vector<std::string> transitional_status;
-  return !column[0].empty() && read_text(column[0], line.source, line.source_has_surrogate) &&
+  return read_text_or(column[0], std::string(), line.source, line.source_has_surrogate) &&
          read_text_or(column[1], line.source, line.to_unicode) &&
          read_status_or(column[2], {}, line.to_unicode_status) &&
          read_text_or(column[3], line.to_unicode, line.to_ascii_n) &&
@@ -133,15 +270,36 @@ bool read_idna_test_file(const std::string& path, std::vector<IdnaTestLine>& lin
     return false;
   }
   lines.clear();
+  // The header's "Version:" line, read before the first test line decides
+  // the numbering.
+  constexpr std::string_view version_field = "# Version:";
+  std::string version;
+  bool header = true;
+  StatusTable statuses;
   std::string text;
   for (std::size_t number = 1; std::getline(file, text); ++number) {
     if (!text.empty() && text.back() == '\r') text.pop_back();
+    if (header && text.compare(0, version_field.size(), version_field) == 0) {
+      version = trimmed(std::string_view(text).substr(version_field.size()));
+    }
     if (trimmed(text).empty() || trimmed(text).front() == '#') continue;
+    if (header) {
+      header = false;
+      if (!version.empty() && !version_at_least(version, "16.0.0")) {
+        const std::size_t slash = path.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+        if (!read_statuses(folder + "/IdnaMappingTable.txt", statuses, error)) return false;
+      }
+    }
     IdnaTestLine line;
     line.line_number = number;
     if (!read_line(text, line)) {
       error = path + ":" + std::to_string(number) + " does not follow the file's format";
       return false;
+    }
+    if (!statuses.empty()) {
+      renumber(line.to_unicode_status, line, statuses);
+      renumber(line.to_ascii_n_status, line, statuses);
     }
     lines.push_back(std::move(line));
   }

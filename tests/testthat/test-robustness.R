@@ -48,7 +48,6 @@ test_that("every vectorised function treats each element on its own", {
     validate_domain = function(x) validate_domain(x),
     validate_domain_lax = function(x) validate_domain(x, strict = FALSE),
     host_normalize = function(x) host_normalize(x),
-    host_normalize_16 = function(x) host_normalize(x, unicode_version = "16.0.0"),
     host_normalize_flags = function(x) {
       host_normalize(x, check_hyphens = TRUE, use_std3_ascii_rules = TRUE,
                      verify_dns_length = TRUE)
@@ -61,6 +60,12 @@ test_that("every vectorised function treats each element on its own", {
     compare_encode = function(x) compare_backends(x, "encode_domain"),
     compare_decode = function(x) compare_backends(x, "decode_domain", strict = TRUE)
   )
+  for (version in unicode_versions()$version) {
+    functions[[paste("host_normalize", version)]] <- local({
+      v <- version
+      function(x) host_normalize(x, unicode_version = v)
+    })
+  }
   for (round in 1:3) {
     x <- random_input(150)
     p <- sample.int(length(x))
@@ -88,7 +93,7 @@ test_that("no call changes what the functions without input answer", {
   before <- list(backend_info(), unicode_versions(), normalization_unicode_version())
   expect_identical(before[[3]], tail(before[[2]]$version, 1))
   expect_identical(before[[2]]$version[before[[2]]$default], before[[3]])
-  host_normalize(random_input(20), unicode_version = "16.0.0")
+  host_normalize(random_input(20), unicode_version = before[[2]]$version[1])
   puny_encode(random_input(20))
   compare_backends(random_input(20))
   expect_identical(list(backend_info(), unicode_versions(), normalization_unicode_version()),

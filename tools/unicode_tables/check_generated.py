@@ -28,8 +28,10 @@ SKIP = 77
 # in-place R build) is not compared.
 GENERATED_SUFFIXES = (".cpp", ".hpp")
 # Every version's tables ship in the package, so each added version or table
-# spends from one budget.
-SIZE_LIMIT = 1_200_000
+# spends from one budget: three versions take about 1.36 MB, and the limit
+# leaves room for tables to grow with their data, not for a fourth version
+# (README.md beside this script says what one would need).
+SIZE_LIMIT = 1_450_000
 BANNER_TOTAL = re.compile(r"^//   total\s+([\d,]+)$", re.MULTILINE)
 
 

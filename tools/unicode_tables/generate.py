@@ -18,6 +18,7 @@ import sys
 # oldest first; the last is the default. Adding a version is one line here
 # (and its data folder) before `make tables`.
 VERSIONS = (
+    ("15.1.0", "u15"),
     ("16.0.0", "u16"),
     ("17.0.0", "u17"),
 )
@@ -55,12 +56,18 @@ U8_MAX = 0xFF
 
 # The bits of an IDNA record's flags (IdnaFlag in tables.hpp): what the code
 # points that mapping writes for a code point hold, so that a host whose
-# code points set none of them skips the step that looks for it.
-IDNA_FLAG = {"nfc_check": 1, "right_to_left": 2, "combining_mark": 4, "joiner": 8}
+# code points set none of them skips the step that looks for it; and
+# whether its status is one of the two STD3 statuses, which the label checks
+# then look up again.
+IDNA_FLAG = {"nfc_check": 1, "right_to_left": 2, "combining_mark": 4, "joiner": 8,
+             "std3_status": 16}
 # Mapping writes the code point itself under these statuses (nontransitional:
-# a deviation stays), its mapping under the mapped ones, nothing otherwise.
-IDNA_WRITES_ITSELF = ("valid", "deviation", "disallowed_STD3_valid")
+# a deviation stays; under the STD3 rules a STD3 status keeps the code point
+# for the label checks), its mapping under the mapped ones (without the STD3
+# rules for disallowed_STD3_mapped), nothing otherwise.
+IDNA_WRITES_ITSELF = ("valid", "deviation", "disallowed_STD3_valid", "disallowed_STD3_mapped")
 IDNA_WRITES_MAPPING = ("mapped", "disallowed_STD3_mapped")
+IDNA_STD3_STATUSES = ("disallowed_STD3_valid", "disallowed_STD3_mapped")
 
 # The bits of a security record's flags (SecurityFlag in tables.hpp).
 SECURITY_FLAG = {"allowed": 1, "nonspacing_mark": 2, "default_ignorable": 4, "decomposes": 8}
@@ -257,14 +264,13 @@ class UnicodeData:
         return self.script_extensions[cp], flags, self.digit[cp]
 
     def _idna_flags(self, status, cp, mapping):
+        written = ()
         if status in IDNA_WRITES_ITSELF:
-            written = (cp,)
-        elif status in IDNA_WRITES_MAPPING:
-            written = mapping
-        else:
-            written = ()
+            written += (cp,)
+        if status in IDNA_WRITES_MAPPING:
+            written += mapping
         rtl = (BIDI_CLASS.index("R"), BIDI_CLASS.index("AL"), BIDI_CLASS.index("AN"))
-        flags = 0
+        flags = IDNA_FLAG["std3_status"] if status in IDNA_STD3_STATUSES else 0
         for c in written:
             if self.quick_check[c] != QUICK_CHECK["Y"] or self.combining_class[c] != 0:
                 flags |= IDNA_FLAG["nfc_check"]

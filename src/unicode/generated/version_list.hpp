@@ -7,6 +7,7 @@
 #pragma once
 
 #define RAVELIN_UNICODE_VERSIONS(X) \
+  X(u15, v15_1_0, "15.1.0")  \
   X(u16, v16_0_0, "16.0.0")  \
   X(u17, v17_0_0, "17.0.0")
 

@@ -5,5 +5,6 @@
 // after the enumerations they use: include that instead.
 #pragma once
 
+#include "unicode/generated/unicode_15_1_0.hpp"
 #include "unicode/generated/unicode_16_0_0.hpp"
 #include "unicode/generated/unicode_17_0_0.hpp"
