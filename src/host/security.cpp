@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "core/cancel.hpp"
 #include "core/errors.hpp"
 #include "core/scratch.hpp"
 #include "core/utf8.hpp"
@@ -100,7 +101,12 @@ bool decode_into(const char* text, std::size_t size, ScratchBlock<std::uint32_t>
                  std::size_t& count) {
   std::uint32_t* points = block.capacity >= size ? block.data.get() : block.grow(size, nullptr, 0);
   count = 0;
+  std::size_t poll_at = cancel_poll_interval;
   for (std::size_t pos = 0; pos < size;) {
+    if (pos >= poll_at) {
+      poll_cancel();
+      poll_at = pos + cancel_poll_interval;
+    }
     const auto byte = static_cast<unsigned char>(text[pos]);
     if (byte < 0x80) {
       points[count++] = byte;
@@ -179,21 +185,23 @@ std::size_t skeleton_points(const std::uint32_t* points, std::size_t count,
   const std::uint32_t* nfd = scratch.nfd.data.get();
   PointSink out(scratch.skeleton, nfd_size + 8);
   bool changed = false;
-  for (std::size_t i = 0; i < nfd_size; ++i) {
-    const std::uint32_t cp = nfd[i];
-    if (cp >= 0x80 && (Tables::security(cp).flags & SecurityFlag::default_ignorable) != 0) {
+  for_polled_chunks(0, nfd_size, [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      const std::uint32_t cp = nfd[i];
+      if (cp >= 0x80 && (Tables::security(cp).flags & SecurityFlag::default_ignorable) != 0) {
+        changed = true;
+        continue;
+      }
+      std::uint32_t length = 0;
+      const std::uint32_t* prototype = Tables::confusable_prototype(cp, length);
+      if (prototype == nullptr) {
+        out.push(cp);
+        continue;
+      }
       changed = true;
-      continue;
+      for (std::uint32_t k = 0; k < length; ++k) append_decomposition<Tables>(prototype[k], out);
     }
-    std::uint32_t length = 0;
-    const std::uint32_t* prototype = Tables::confusable_prototype(cp, length);
-    if (prototype == nullptr) {
-      out.push(cp);
-      continue;
-    }
-    changed = true;
-    for (std::uint32_t k = 0; k < length; ++k) append_decomposition<Tables>(prototype[k], out);
-  }
+  });
   if (changed) {
     nfc_detail::canonical_order(out.data(), out.size(), combining_class_of<Tables>, scratch.order);
   }
@@ -296,7 +304,12 @@ class SkeletonPass {
 
   OnePass run(bool& same) {
     const AsciiSkeletons<Tables>& ascii = AsciiSkeletons<Tables>::get();
+    std::size_t poll_at = cancel_poll_interval;
     for (std::size_t pos = 0; pos < size_;) {
+      if (pos >= poll_at) {
+        poll_cancel();
+        poll_at = pos + cancel_poll_interval;
+      }
       const std::size_t start = pos;
       std::uint32_t cp = static_cast<unsigned char>(text_[pos]);
       if (cp < 0x80) {
@@ -361,6 +374,9 @@ class SkeletonPass {
   void flush(std::size_t at) {
     if (!diverged_) {
       diverged_ = true;
+      // A skeleton is about as long as its text: room for that at once, so
+      // that a long one is not copied as it grows.
+      if (size_ > sizeof staged_) out_.reserve(size_ + sizeof staged_);
       stage(text_, at);
     } else {
       stage(text_ + pending_, at - pending_);
@@ -566,7 +582,7 @@ constexpr std::uint32_t no_zero = 0xFFFFFFFF;
 // label is NFC, so two code points that follow each other in it are in
 // canonical order already.
 template <class Tables>
-LabelScan scan_label(const char* label, std::size_t size) noexcept {
+LabelScan scan_label(const char* label, std::size_t size) {
   LabelScan scan;
   std::uint32_t zero = no_zero;
   std::uint8_t flags_all = 0xFF;
@@ -576,7 +592,12 @@ LabelScan scan_label(const char* label, std::size_t size) noexcept {
   // decomposition, whose order with the next one is to be checked.
   LazyClass<Tables> previous;
   bool previous_piece = false;
+  std::size_t poll_at = cancel_poll_interval;
   for (std::size_t pos = 0; pos < size;) {
+    if (pos >= poll_at) {
+      poll_cancel();
+      poll_at = pos + cancel_poll_interval;
+    }
     const auto c = static_cast<unsigned char>(label[pos]);
     if (c < 0x80) {
       ++pos;
@@ -671,13 +692,16 @@ bool nfd_marks_broken_ordered(const char* label, std::size_t size, SecurityScrat
       nfd_into<Tables>(scratch.points.data.get(), count, scratch.nfd, scratch.order);
   const std::uint32_t* nfd = scratch.nfd.data.get();
   MarkRun marks;
-  for (std::size_t i = 0; i < nfd_size; ++i) {
-    const std::uint32_t cp = nfd[i];
-    const bool nonspacing =
-        cp >= 0x80 && (Tables::security(cp).flags & SecurityFlag::nonspacing_mark) != 0;
-    if (!marks.add(cp, nonspacing)) return true;
-  }
-  return false;
+  bool broken = false;
+  for_polled_chunks(0, nfd_size, [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to && !broken; ++i) {
+      const std::uint32_t cp = nfd[i];
+      const bool nonspacing =
+          cp >= 0x80 && (Tables::security(cp).flags & SecurityFlag::nonspacing_mark) != 0;
+      broken = !marks.add(cp, nonspacing);
+    }
+  });
+  return broken;
 }
 
 bool is_ascii_word_point(std::uint32_t cp) noexcept {
@@ -717,8 +741,13 @@ bool maps_to_ascii_word(std::uint32_t cp, std::uint8_t flags) noexcept {
 // neither NFD needs its ordering, nor the skeleton to be written: the first
 // code point that maps outside ASCII answers.
 template <class Tables>
-bool skeleton_is_ascii_word(const char* label, std::size_t size) noexcept {
+bool skeleton_is_ascii_word(const char* label, std::size_t size) {
+  std::size_t poll_at = cancel_poll_interval;
   for (std::size_t pos = 0; pos < size;) {
+    if (pos >= poll_at) {
+      poll_cancel();
+      poll_at = pos + cancel_poll_interval;
+    }
     std::uint32_t cp = static_cast<unsigned char>(label[pos]);
     if (cp < 0x80) {
       ++pos;
@@ -842,6 +871,7 @@ DisplayRule safe_display_with(const char* host, std::size_t size, std::string& d
   std::size_t label_index = 0;
   for (std::size_t i = 0; i < start; ++i) label_index += host[i] == '.';
   DisplayRule first_rule = DisplayRule::none;
+  CancelCountdown countdown;
   for (;; ++label_index) {
     std::size_t stop = start;
     unsigned char seen = 0;
@@ -865,6 +895,7 @@ DisplayRule safe_display_with(const char* host, std::size_t size, std::string& d
       }
     }
     if (stop == size) break;
+    countdown.tick(stop + 1 - start);
     start = stop + 1;
   }
   if (!display_is_text) display.append(host + copied, size - copied);
@@ -907,6 +938,10 @@ HostOutcome host_skeleton_into(const char* text, std::size_t size, const Normali
   });
   if (same && !outcome.unicode_is_text) skeleton.swap(unicode);
   outcome.unicode_is_text = outcome.unicode_is_text && same;
+  // The Unicode form is only scratch here: a long one is given back at
+  // once, so that it is not held while the caller copies the skeleton, nor
+  // kept after the call.
+  if (unicode.capacity() > long_scratch_string_bytes) std::string().swap(unicode);
   return outcome;
 }
 
@@ -936,6 +971,8 @@ HostOutcome host_to_display_into(const char* text, std::size_t size,
   } else if (!outcome.unicode_is_text) {
     display.swap(unicode);
   }
+  // As in host_skeleton_into, unicode is only scratch.
+  if (unicode.capacity() > long_scratch_string_bytes) std::string().swap(unicode);
   return outcome;
 }
 

@@ -1,16 +1,21 @@
 // What only long inputs reach: the compact form of a host that mapping makes
 // longer than its text (host/compact.hpp), which must give exactly what the
-// plain form gives.
+// plain form gives, and the cancellation hook (core/cancel.hpp), which the
+// long loops call and which may stop them at any poll.
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "core/cancel.hpp"
 #include "core/utf8.hpp"
+#include "domain/service.hpp"
 #include "host/normalize.hpp"
+#include "host/security.hpp"
 #include "support/idna_test_file.hpp"
 #include "support/punycode_reference.hpp"
 #include "support/text.hpp"
@@ -150,6 +155,128 @@ TEST(LongHosts, ExpansionsPastThePlainFormAreHeldCompact) {
     EXPECT_EQ(long_host.error, short_host.error) << url_rules;
     EXPECT_EQ(long_host.error_label, short_host.error_label) << url_rules;
   }
+}
+
+// Stops a call at a chosen poll with an exception of no standard type, so
+// that no catch for std::exception in the way could swallow it.
+struct Stop {};
+thread_local int polls_seen = 0;
+thread_local int stop_at = -1;
+void counting_poll() {
+  if (polls_seen++ == stop_at) throw Stop{};
+}
+
+struct LongCall {
+  const char* name;
+  std::function<std::string()> run;
+};
+
+std::vector<LongCall> long_calls() {
+  static const std::string labels = repeat(utf8({'b', 0xFC, 'c', 'h', 'e', 'r', '.'}), 450'000) + "de";
+  static const std::string expansion = repeat(utf8({0x3316}), 1'500'000);
+  static const std::string marks = "a" + repeat(utf8({0x0301, 0x0327}), 700'000);
+  static const std::string distinct = [] {
+    std::string text;
+    for (std::uint32_t i = 0; text.size() < (std::size_t{5} << 20); ++i) {
+      append_utf8(text, 0x20000 + i % 0xA6D0);
+    }
+    return text;
+  }();
+  const NormalizeOptions options{false, false, false, default_unicode_version, true};
+  const auto forms = [options](const std::string& host, bool ascii, bool unicode) {
+    std::string a;
+    std::string u;
+    const HostOutcome outcome = host_detail::forms_into(
+        host.data(), host.size(), options, ascii ? &a : nullptr, unicode ? &u : nullptr,
+        Holding::automatic);
+    return std::to_string(outcome.ok) + a + "|" + u;
+  };
+  return {
+      {"host_check_into, labels", [=] { return forms(labels, true, true); }},
+      {"host_normalize_into, expansion", [=] { return forms(expansion, true, false); }},
+      {"host_to_unicode_into, marks", [=] { return forms(marks, false, true); }},
+      {"host_normalize_into, distinct", [=] { return forms(distinct, true, false); }},
+      {"host_skeleton_into, marks",
+       [=] {
+         std::string unicode;
+         std::string skeleton;
+         const HostOutcome outcome =
+             host_skeleton_into(marks.data(), marks.size(), options, unicode, skeleton);
+         return std::to_string(outcome.ok) + skeleton;
+       }},
+      {"host_to_display_into, marks",
+       [=] {
+         std::string unicode;
+         std::string display;
+         DisplayRule rule = DisplayRule::none;
+         host_to_display_into(marks.data(), marks.size(), options, unicode, display, rule);
+         return display;
+       }},
+      {"host_to_display_into, labels",
+       [=] {
+         std::string unicode;
+         std::string display;
+         DisplayRule rule = DisplayRule::none;
+         const HostOutcome outcome =
+             host_to_display_into(labels.data(), labels.size(), options, unicode, display, rule);
+         return std::to_string(outcome.unicode_is_text) + display;
+       }},
+      {"encode_domain, labels", [] { return PunycodeService(false, false).encode_domain(labels); }},
+  };
+}
+
+// Each long call polls, and stopping it at its first, a middle or its last
+// poll lets the exception through and leaves the thread able to give the
+// same answer again; a short host never polls.
+TEST(Cancel, LongCallsPollAndStopCleanly) {
+  for (const LongCall& call : long_calls()) {
+    const std::string expected = call.run();
+    int polls = 0;
+    {
+      const CancelPollScope scope(&counting_poll);
+      polls_seen = 0;
+      stop_at = -1;
+      EXPECT_EQ(call.run(), expected) << call.name;
+      polls = polls_seen;
+    }
+    EXPECT_GT(polls, 0) << call.name;
+    for (const int at : {0, polls / 2, polls - 1}) {
+      const CancelPollScope scope(&counting_poll);
+      polls_seen = 0;
+      stop_at = at;
+      EXPECT_THROW(call.run(), Stop) << call.name << " at poll " << at;
+    }
+    EXPECT_EQ(call.run(), expected) << call.name;
+  }
+
+  const std::string host = repeat(utf8({'b', 0xFC, 'c', 'h', 'e', 'r', '.'}), 20'000) + "de";
+  const CancelPollScope scope(&counting_poll);
+  polls_seen = 0;
+  stop_at = -1;
+  std::string ascii;
+  std::string unicode;
+  host_check_into(host.data(), host.size(), NormalizeOptions{false, false, false,
+                                                             default_unicode_version, true},
+                  ascii, unicode);
+  EXPECT_EQ(polls_seen, 0);
+}
+
+// A scope puts back the poll it replaced.
+TEST(Cancel, ScopesNest) {
+  polls_seen = 0;
+  stop_at = -1;
+  {
+    const CancelPollScope outer(&counting_poll);
+    {
+      const CancelPollScope inner(nullptr);
+      poll_cancel();
+      EXPECT_EQ(polls_seen, 0);
+    }
+    poll_cancel();
+    EXPECT_EQ(polls_seen, 1);
+  }
+  poll_cancel();
+  EXPECT_EQ(polls_seen, 1);
 }
 
 }  // namespace
