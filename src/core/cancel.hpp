@@ -83,4 +83,16 @@ void for_polled_chunks(std::size_t begin, std::size_t end, Chunk&& chunk) {
   chunk(begin, end);
 }
 
+// The same for a search: chunk(from, to) answers true to stop, and so does
+// the whole.
+template <class Chunk>
+bool any_in_polled_chunks(std::size_t begin, std::size_t end, Chunk&& chunk) {
+  while (end - begin > cancel_poll_interval) {
+    if (chunk(begin, begin + cancel_poll_interval)) return true;
+    begin += cancel_poll_interval;
+    poll_cancel();
+  }
+  return chunk(begin, end);
+}
+
 }  // namespace ravelin

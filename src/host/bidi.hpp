@@ -43,15 +43,16 @@ static_assert(allowed_in_ltr == 0x23F1, "left-to-right set");
 // label of the host, pure ASCII labels included, must satisfy the rule.
 template <class Tables, class Points>
 bool has_right_to_left(const Points& c, std::size_t n) {
-  bool found = false;
-  for_polled_chunks(0, n, [&](std::size_t from, std::size_t to) {
-    for (std::size_t i = from; i < to && !found; ++i) {
+  return any_in_polled_chunks(0, n, [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
       // Nothing below U+0080 is R, AL or AN, which a test holds the tables to.
       if (c[i] < 0x80) continue;
-      found = (bidi_detail::bit(Tables::bidi_class(c[i])) & bidi_detail::right_to_left_markers) != 0;
+      if (bidi_detail::bit(Tables::bidi_class(c[i])) & bidi_detail::right_to_left_markers) {
+        return true;
+      }
     }
+    return false;
   });
-  return found;
 }
 
 // Conditions 1 to 6 on one label's code points c[0, n).
@@ -72,17 +73,17 @@ bool check_bidi_label(const Points& c, std::size_t n) {
   bool seen_en = false;
   bool seen_an = false;
   BidiClass last = first;
-  bool allowed_all = true;
-  for_polled_chunks(0, n, [&](std::size_t from, std::size_t to) {
-    for (std::size_t i = from; i < to && allowed_all; ++i) {
+  const bool refused = any_in_polled_chunks(0, n, [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
       const BidiClass cls = Tables::bidi_class(c[i]);
-      allowed_all = (bit(cls) & allowed) != 0;
+      if (!(bit(cls) & allowed)) return true;
       if (cls == BidiClass::EN) seen_en = true;
       if (cls == BidiClass::AN) seen_an = true;
       if (cls != BidiClass::NSM) last = cls;
     }
+    return false;
   });
-  if (!allowed_all || (rtl && seen_en && seen_an)) return false;
+  if (refused || (rtl && seen_en && seen_an)) return false;
   return (bit(last) & (rtl ? rtl_endings : ltr_endings)) != 0;
 }
 

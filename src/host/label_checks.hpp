@@ -42,15 +42,11 @@ bool check_joiners(const Points& c, std::size_t n) {
     }
     return last_type;
   };
-  bool passes = true;
-  for_polled_chunks(1, n, [&](std::size_t from, std::size_t to) {
-    for (std::size_t i = from; i < to && passes; ++i) {
+  return !any_in_polled_chunks(1, n, [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
       if (c[i] != zero_width_non_joiner && c[i] != zero_width_joiner) continue;
       if (Tables::combining_class(c[i - 1]) == 9) continue;
-      if (c[i] == zero_width_joiner) {
-        passes = false;
-        break;
-      }
+      if (c[i] == zero_width_joiner) return true;
 
       bool left = false;
       for (std::size_t j = i; j-- > 0;) {
@@ -59,18 +55,19 @@ bool check_joiners(const Points& c, std::size_t n) {
         left = type == JoiningType::Dual_Joining || type == JoiningType::Left_Joining;
         break;
       }
+      if (!left) return true;
 
       bool right = false;
-      for (std::size_t j = i + 1; left && j < n; ++j) {
+      for (std::size_t j = i + 1; j < n; ++j) {
         const JoiningType type = joining_type(c[j]);
         if (type == JoiningType::Transparent) continue;
         right = type == JoiningType::Dual_Joining || type == JoiningType::Right_Joining;
         break;
       }
-      passes = right;
+      if (!right) return true;
     }
+    return false;
   });
-  return passes;
 }
 
 // Whether a decoded label's code points c[0, n) are in NFC. Decoded labels
@@ -199,12 +196,14 @@ HostError label_is_valid_flagged(const Points& c, std::size_t n, bool was_ace,
 
   // Mapping judged the code points of a label that did not arrive as "xn--";
   // the STD3 rule still reads its ASCII, where a decoded label has passed it.
-  if (!was_ace && options.use_std3_ascii_rules) {
-    bool passes = true;
-    for_polled_chunks(0, n, [&](std::size_t from, std::size_t to) {
-      for (std::size_t i = from; i < to && passes; ++i) passes = std3_ascii_ok(c[i]);
-    });
-    if (!passes) return HostError::std3_disallowed;
+  if (!was_ace && options.use_std3_ascii_rules &&
+      any_in_polled_chunks(0, n, [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+          if (!std3_ascii_ok(c[i])) return true;
+        }
+        return false;
+      })) {
+    return HostError::std3_disallowed;
   }
 
   if ((flags & IdnaFlag::joiner) == 0) return HostError::none;

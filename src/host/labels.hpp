@@ -29,7 +29,7 @@ struct HostLabel {
   bool was_ace;
   const std::uint32_t* ace_text;
   std::size_t ace_size;
-  RankedPoints ranked = {};
+  const RankedPoints* ranked = nullptr;
 };
 
 // f(points) with the label's code points, as a pointer or through ranks: the
@@ -37,7 +37,7 @@ struct HostLabel {
 template <class F>
 decltype(auto) with_label_points(const HostLabel& label, F&& f) {
   if (label.points != nullptr) return f(label.points);
-  return f(label.ranked);
+  return f(*label.ranked);
 }
 
 // The end of the label that starts at points[start]: the next '.' or size.

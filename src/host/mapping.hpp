@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "core/ascii.hpp"
 #include "core/errors.hpp"
@@ -111,6 +110,8 @@ HostError map_host(const char* text, std::size_t end, bool use_std3_ascii_rules,
   std::uint8_t flags = 0;
   bool changed = false;
   bool ascii = true;
+  // The last character whose mapping passed the URL rules; 0 maps to itself.
+  std::uint32_t url_judged = 0;
   const auto finish = [&](std::size_t stopped) {
     host.flags |= flags;
     host.changed |= changed;
@@ -196,13 +197,15 @@ HostError map_host(const char* text, std::size_t end, bool use_std3_ascii_rules,
         if (use_std3_ascii_rules) return stop(HostError::std3_disallowed);
         // fall through
       case static_cast<std::uint8_t>(IdnaStatus::mapped):
-        // A fullwidth solidus or commercial at maps to the ASCII one.
-        if (url_rules) {
+        // A fullwidth solidus or commercial at maps to the ASCII one. A
+        // mapping just judged (a character repeated) is not judged again.
+        if (url_rules && cp != url_judged) {
           for (std::uint32_t k = 0; k < length; ++k) {
             if (is_forbidden_domain_code_point(mapping[k])) {
               return stop(HostError::forbidden_code_point);
             }
           }
+          url_judged = cp;
         }
         if (base + count + length + (end - pos) > limit) return finish(start);
         if (base + count + length + (end - pos) > mapped.capacity()) {
@@ -210,7 +213,8 @@ HostError map_host(const char* text, std::size_t end, bool use_std3_ascii_rules,
           mapped.reserve(base + count + length + (end - pos));
           points = mapped.data() + base;
         }
-        std::memcpy(points + count, mapping, length * sizeof *points);
+        // Mappings are a few code points: a loop, not a string copy.
+        for (std::uint32_t k = 0; k < length; ++k) points[count + k] = mapping[k];
         count += length;
         changed = true;
         break;

@@ -208,7 +208,8 @@ class RankedText {
     }
     // Longer than any "xn--" label the decoder takes.
     if (xn) return HostError::invalid_punycode;
-    label = HostLabel{nullptr, length, false, nullptr, 0, points_.from(start)};
+    label_points_ = points_.from(start);
+    label = HostLabel{nullptr, length, false, nullptr, 0, &label_points_};
     return HostError::none;
   }
   std::size_t label_number(std::size_t at) const {
@@ -229,6 +230,8 @@ class RankedText {
   std::uint32_t dot_;
   std::uint32_t* copied_;
   bool every_label_ranked_;
+  // What the label last read through its ranks points to.
+  mutable RankedPoints label_points_;
 };
 
 // The steps after mapping and NFC, label by label over labels (a PointText

@@ -42,8 +42,34 @@ bool append_punycode(const RankedPoints& ranked, std::size_t size, std::string& 
 
 // Appends the Punycode form of label's code points; false when it has none.
 bool append_punycode(const HostLabel& label, std::string& out) {
-  return with_label_points(
-      label, [&](const auto& points) { return append_punycode(points, label.size, out); });
+  if (label.points != nullptr) return append_punycode(label.points, label.size, out);
+  return append_punycode(*label.ranked, label.size, out);
+}
+
+// Appends the code points of an all-ASCII label as its bytes; false, writing
+// nothing, for a label with a code point from U+0080 up.
+bool append_if_ascii(const std::uint32_t* points, std::size_t size, std::string& out) {
+  for (std::size_t i = 0; i < size; ++i) {
+    if (points[i] >= 0x80) return false;
+  }
+  for (std::size_t i = 0; i < size; ++i) out.push_back(static_cast<char>(points[i]));
+  return true;
+}
+
+// The same for a label read through its ranks, which may be long enough to
+// poll.
+bool append_if_ascii(const RankedPoints& points, std::size_t size, std::string& out) {
+  const bool non_ascii = any_in_polled_chunks(0, size, [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      if (points[i] >= 0x80) return true;
+    }
+    return false;
+  });
+  if (non_ascii) return false;
+  for_polled_chunks(0, size, [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) out.push_back(static_cast<char>(points[i]));
+  });
+  return true;
 }
 
 }  // namespace
@@ -82,17 +108,10 @@ HostError append_label_output(const HostLabel& label, std::string& out) {
   }
   // Mapping gives only Unicode scalar values, so every label that did not
   // arrive as "xn--" has a Punycode form.
-  const bool ascii = with_label_points(label, [&](const auto& points) {
-    bool all = true;
-    for_polled_chunks(0, label.size, [&](std::size_t from, std::size_t to) {
-      for (std::size_t i = from; i < to && all; ++i) all = points[i] < 0x80;
-    });
-    if (all) {
-      for (std::size_t i = 0; i < label.size; ++i) out.push_back(static_cast<char>(points[i]));
-    }
-    return all;
-  });
-  if (ascii) return HostError::none;
+  if (label.points != nullptr ? append_if_ascii(label.points, label.size, out)
+                              : append_if_ascii(*label.ranked, label.size, out)) {
+    return HostError::none;
+  }
   // The encoder refuses only a label of more than 2^32 code points.
   return append_punycode(label, out) ? HostError::none : HostError::label_too_long;
 }
@@ -103,7 +122,7 @@ void append_label_unicode(const HostLabel& label, std::string& out) {
     return;
   }
   // A chunk at a time on the stack, as append_utf8 writes.
-  label.ranked.with_ranks([&](const auto& points) {
+  label.ranked->with_ranks([&](const auto& points) {
     constexpr std::size_t chunk = 64;
     char bytes[chunk * 4];
     for_polled_chunks(0, label.size, [&](std::size_t from, std::size_t to) {

@@ -692,16 +692,15 @@ bool nfd_marks_broken_ordered(const char* label, std::size_t size, SecurityScrat
       nfd_into<Tables>(scratch.points.data.get(), count, scratch.nfd, scratch.order);
   const std::uint32_t* nfd = scratch.nfd.data.get();
   MarkRun marks;
-  bool broken = false;
-  for_polled_chunks(0, nfd_size, [&](std::size_t from, std::size_t to) {
-    for (std::size_t i = from; i < to && !broken; ++i) {
+  return any_in_polled_chunks(0, nfd_size, [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
       const std::uint32_t cp = nfd[i];
       const bool nonspacing =
           cp >= 0x80 && (Tables::security(cp).flags & SecurityFlag::nonspacing_mark) != 0;
-      broken = !marks.add(cp, nonspacing);
+      if (!marks.add(cp, nonspacing)) return true;
     }
+    return false;
   });
-  return broken;
 }
 
 bool is_ascii_word_point(std::uint32_t cp) noexcept {

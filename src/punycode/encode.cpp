@@ -100,6 +100,17 @@ void encode_short(const std::uint32_t* points, std::size_t size, std::string& ou
   out.append(form, text);
 }
 
+// A label longer than kShortLabelMax: kept out of the caller, so that its
+// frame costs the short labels nothing.
+[[gnu::noinline]] bool encode_long(const std::uint32_t* points, std::size_t count,
+                                   std::string& out) {
+  std::uint32_t values[kFewValuesMax];
+  std::uint64_t basic = 0;
+  const std::size_t distinct = few_values(points, count, values, basic);
+  return distinct <= kFewValuesMax ? encode_few(points, count, basic, values, distinct, out)
+                                   : encode_sorted(points, count, out);
+}
+
 }  // namespace
 
 std::string punycode_encode_label_fallback(std::string_view label) {
@@ -136,13 +147,7 @@ bool try_punycode_encode_points(const std::uint32_t* points, std::size_t count, 
     return false;
   }
   const std::size_t start = out.size();
-  std::uint32_t values[kFewValuesMax];
-  std::uint64_t basic = 0;
-  const std::size_t distinct = few_values(points, count, values, basic);
-  const bool encoded = distinct <= kFewValuesMax
-                           ? encode_few(points, count, basic, values, distinct, out)
-                           : encode_sorted(points, count, out);
-  if (!encoded) {
+  if (!encode_long(points, count, out)) {
     out.resize(start);
     error = ErrorCode::punycode_overflow;
     return false;

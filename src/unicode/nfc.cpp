@@ -127,6 +127,8 @@ std::size_t nfc_append(const std::uint32_t* input, std::size_t size,
     const std::uint32_t* piece = input + from;
     std::size_t length = to - from;
     if (!nfc_quick_yes<Tables>(piece, length)) {
+      // A piece that is the whole text is normalised where it belongs.
+      if (out_size == 0 && from == 0 && to == size) return nfc_into<Tables>(piece, length, out, order);
       length = nfc_into<Tables>(piece, length, work, order);
       piece = work.data.get();
     }

@@ -46,9 +46,8 @@ std::size_t nfd_into(const std::uint32_t* input, std::size_t size,
 template <class Tables>
 bool nfc_quick_yes(const std::uint32_t* points, std::size_t size) {
   std::uint8_t previous_class = 0;
-  bool yes = true;
-  for_polled_chunks(0, size, [&](std::size_t from, std::size_t to) {
-    for (std::size_t i = from; i < to && yes; ++i) {
+  return !any_in_polled_chunks(0, size, [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
       const std::uint32_t cp = points[i];
       // Nothing below U+0300 combines or decomposes.
       if (cp < 0x0300) {
@@ -56,11 +55,13 @@ bool nfc_quick_yes(const std::uint32_t* points, std::size_t size) {
         continue;
       }
       const std::uint8_t c = Tables::combining_class(cp);
-      yes = (c == 0 || c >= previous_class) && Tables::nfc_quick_check(cp) == QuickCheck::Yes;
+      if ((c != 0 && c < previous_class) || Tables::nfc_quick_check(cp) != QuickCheck::Yes) {
+        return true;
+      }
       previous_class = c;
     }
+    return false;
   });
-  return yes;
 }
 
 // Whether NFC may cut text before cp: NFC of the text before it and NFC of
