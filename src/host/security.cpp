@@ -9,6 +9,7 @@
 #include "core/cancel.hpp"
 #include "core/errors.hpp"
 #include "core/scratch.hpp"
+#include "core/limits.hpp"
 #include "core/utf8.hpp"
 #include "punycode/encode.hpp"
 #include "unicode/nfc.hpp"
@@ -44,11 +45,15 @@ struct SecurityScratch {
   ScratchBlock<std::uint32_t> nfd;
   ScratchBlock<std::uint32_t> skeleton;
   ScratchBlock<std::uint32_t> order;
+  // The ASCII form of a host whose safe display is asked for, when it is
+  // written beside the Unicode form.
+  std::string ascii;
   bool leased = false;
   static constexpr std::size_t kept_bytes = scratch_share::host_security;
 
   std::size_t bytes_held() const noexcept {
-    return points.bytes_held() + nfd.bytes_held() + skeleton.bytes_held() + order.bytes_held();
+    return points.bytes_held() + nfd.bytes_held() + skeleton.bytes_held() + order.bytes_held() +
+           ascii.capacity();
   }
 };
 
@@ -855,7 +860,7 @@ class AsciiLabels {
 
 template <class Tables>
 DisplayRule safe_display_with(const char* host, std::size_t size, std::string& display,
-                              bool& display_is_text, AsciiLabels ascii) {
+                              bool& display_is_text, AsciiLabels ascii, LazyScratch& lazy) {
   display_is_text = true;
   std::size_t first = 0;
   while (first < size && static_cast<unsigned char>(host[first]) < 0x80) ++first;
@@ -864,7 +869,6 @@ DisplayRule safe_display_with(const char* host, std::size_t size, std::string& d
   std::size_t start = first;
   while (start != 0 && host[start - 1] != '.') --start;
 
-  LazyScratch lazy;
   int last_ascii = -1;
   std::size_t copied = 0;
   std::size_t label_index = 0;
@@ -948,23 +952,64 @@ DisplayRule safe_display(const char* unicode, std::size_t size, UnicodeVersion v
                          std::string& display, bool& display_is_text, const char* ascii,
                          std::size_t ascii_size) {
   display_is_text = true;
+  LazyScratch lazy;
   return with_unicode_tables(version, DisplayRule::none, [&](auto tables) {
     return safe_display_with<decltype(tables)>(unicode, size, display, display_is_text,
-                                               AsciiLabels(ascii, ascii_size));
+                                               AsciiLabels(ascii, ascii_size), lazy);
   });
 }
+
+namespace {
+
+// Whether text is all ASCII and holds a label that starts "xn--", in any
+// case: then its ASCII form is its labels as they stand or lowered.
+bool ascii_with_ace_label(const char* text, std::size_t size) noexcept {
+  unsigned char seen = 0;
+  for (std::size_t i = 0; i < size; ++i) seen |= static_cast<unsigned char>(text[i]);
+  if (seen >= 0x80) return false;
+  // Found by its "--", the rarer part.
+  for (const char* dash = static_cast<const char*>(std::memchr(text, '-', size));
+       dash != nullptr && dash + 1 < text + size;
+       dash = static_cast<const char*>(std::memchr(dash + 1, '-', text + size - dash - 1))) {
+    const std::size_t at = static_cast<std::size_t>(dash - text);
+    if (at >= 2 && dash[1] == '-' && (text[at - 2] | 0x20) == 'x' && (text[at - 1] | 0x20) == 'n' &&
+        (at == 2 || text[at - 3] == '.')) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
 
 HostOutcome host_to_display_into(const char* text, std::size_t size,
                                  const NormalizeOptions& options, std::string& unicode,
                                  std::string& display, DisplayRule& rule) {
   rule = DisplayRule::none;
-  HostOutcome outcome = host_to_unicode_into(text, size, options, unicode);
+  // The ASCII form of an ASCII host is its labels as they stand (or
+  // lowered), so for one with an "xn--" label it costs little beside the
+  // Unicode form, and a label the display keeps is then copied from it
+  // rather than encoded again. Other hosts, most of them, take the Unicode
+  // form alone, and a label kept is encoded again.
+  LazyScratch lazy;
+  const bool with_ascii = ascii_with_ace_label(text, size);
+  std::string* const ascii = with_ascii ? &lazy.get().ascii : nullptr;
+  HostOutcome outcome = with_ascii ? host_check_into(text, size, options, *ascii, unicode)
+                                   : host_to_unicode_into(text, size, options, unicode);
   if (!outcome.ok) return outcome;
   // An ASCII text that is its own Unicode form has only ASCII labels.
   if (outcome.unicode_is_text && outcome.text_is_ascii) return outcome;
   const UnicodeForm form = unicode_form(outcome, text, size, unicode);
+  const UnicodeForm ascii_form =
+      !with_ascii ? UnicodeForm{nullptr, 0}
+                  : outcome.ascii_is_text ? UnicodeForm{text, size}
+                                          : UnicodeForm{ascii->data(), ascii->size()};
   bool display_is_text = true;
-  rule = safe_display(form.data, form.size, options.version, display, display_is_text);
+  rule = with_unicode_tables(options.version, DisplayRule::none, [&](auto tables) {
+    return safe_display_with<decltype(tables)>(form.data, form.size, display, display_is_text,
+                                               AsciiLabels(ascii_form.data, ascii_form.size),
+                                               lazy);
+  });
   if (!display_is_text) {
     outcome.unicode_is_text = false;
   } else if (!outcome.unicode_is_text) {
