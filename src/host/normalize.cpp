@@ -434,8 +434,8 @@ HostError host_pipeline(const char* text, std::size_t size, const NormalizeOptio
       std::uint8_t host_flags = host.flags;
       if ((host_flags & IdnaFlag::nfc_check) != 0 &&
           !nfc_quick_yes<Tables>(normalized, normalized_size)) {
-        normalized_size = nfc_append<Tables>(normalized, normalized_size, scratch->composed, 0,
-                                             scratch->work, scratch->order);
+        normalized_size =
+            nfc_into<Tables>(normalized, normalized_size, scratch->composed, scratch->order);
         normalized = scratch->composed.data.get();
         // Composition makes new code points: every later step looks.
         host_flags = 0xFF;

@@ -208,7 +208,9 @@ std::size_t skeleton_points(const std::uint32_t* points, std::size_t count,
     }
   });
   if (changed) {
-    nfc_detail::canonical_order(out.data(), out.size(), combining_class_of<Tables>, scratch.order);
+    nfc_detail::canonical_order(
+        out.data(), out.size(),
+        [](std::uint32_t cp) noexcept { return combining_class_of<Tables>(cp); }, scratch.order);
   }
   return out.size();
 }
