@@ -312,7 +312,11 @@ HostError label_pipeline(const Labels& labels, const char* text, std::size_t siz
 
     std::size_t label_bytes = 0;
     if (error == HostError::none) {
-      if (write_ascii && !ascii_is_text) {
+      if (options.verify_dns_length && !label.was_ace && label.size > max_dns_label_bytes) {
+        // Its ASCII form takes at least a byte per code point: too long for
+        // DNS, which is known without writing it.
+        error = HostError::label_too_long;
+      } else if (write_ascii && !ascii_is_text) {
         if (start != 0) ascii->push_back('.');
         const std::size_t label_start = ascii->size();
         error = append_label_output(label, *ascii);
