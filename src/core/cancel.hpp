@@ -73,8 +73,10 @@ class CancelCountdown {
 // Calls chunk(from, to) over [begin, end) in pieces of cancel_poll_interval
 // units, polling between them: for loops whose steps are single units,
 // which then test nothing per step.
+// Inlined, so that a short input's loop is the plain loop it wraps.
 template <class Chunk>
-void for_polled_chunks(std::size_t begin, std::size_t end, Chunk&& chunk) {
+[[gnu::always_inline]] inline void for_polled_chunks(std::size_t begin, std::size_t end,
+                                                     Chunk&& chunk) {
   while (end - begin > cancel_poll_interval) {
     chunk(begin, begin + cancel_poll_interval);
     begin += cancel_poll_interval;
@@ -86,7 +88,8 @@ void for_polled_chunks(std::size_t begin, std::size_t end, Chunk&& chunk) {
 // The same for a search: chunk(from, to) answers true to stop, and so does
 // the whole.
 template <class Chunk>
-bool any_in_polled_chunks(std::size_t begin, std::size_t end, Chunk&& chunk) {
+[[gnu::always_inline]] inline bool any_in_polled_chunks(std::size_t begin, std::size_t end,
+                                                        Chunk&& chunk) {
   while (end - begin > cancel_poll_interval) {
     if (chunk(begin, begin + cancel_poll_interval)) return true;
     begin += cancel_poll_interval;

@@ -93,9 +93,12 @@ HostError map_piece(const char* text, std::size_t size, const NormalizeOptions& 
 // poll between, stopping (host.stopped before end) where mapped would pass
 // limit code points.
 template <class Tables>
-HostError map_text(const char* text, std::size_t end, const NormalizeOptions& options,
-                   std::size_t limit, PointBuffer& mapped, MappedHost& host) {
+[[gnu::always_inline]] inline HostError map_text(const char* text, std::size_t end,
+                                                 const NormalizeOptions& options,
+                                                 std::size_t limit, PointBuffer& mapped,
+                                                 MappedHost& host) {
   mapped.resize(0);
+  if (end <= cancel_poll_interval) return map_piece<Tables>(text, end, options, limit, mapped, host);
   for (std::size_t from = 0;;) {
     const std::size_t to = piece_end(text, from, end, cancel_poll_interval);
     const HostError error =
@@ -284,30 +287,27 @@ HostError label_pipeline(const Labels& labels, const char* text, std::size_t siz
   // A decoded label's UTF-8, written while its code points are judged.
   char decoded_utf8[4 * max_label_bytes];
   std::size_t decoded_utf8_size = 0;
-  CancelCountdown countdown;
+  std::size_t poll_at = cancel_poll_interval;
   for (std::size_t start = 0;;) {
     const std::size_t stop = labels.label_end(start);
     HostError error = labels.read(start, stop, ace_label, label);
-    std::uint8_t label_flags = host_flags;
     if (error == HostError::none) {
       error = with_label_points(label, [&](const auto& points) {
-        return label_is_valid_flagged<Tables>(
+        std::uint8_t label_flags = host_flags;
+        HostError checked = label_is_valid_flagged<Tables>(
             points, label.size, label.was_ace, options, label_flags,
             write_unicode && label.was_ace ? decoded_utf8 : nullptr, &decoded_utf8_size);
+        if (checked == HostError::none && !bidi &&
+            (label_flags & IdnaFlag::right_to_left) != 0 &&
+            has_right_to_left<Tables>(points, label.size)) {
+          bidi = true;
+          bidi_from = start;
+        }
+        if (checked == HostError::none && bidi && !check_bidi_label<Tables>(points, label.size)) {
+          checked = HostError::bidi_rule;
+        }
+        return checked;
       });
-    }
-    if (error == HostError::none && !bidi && (label_flags & IdnaFlag::right_to_left) != 0 &&
-        with_label_points(label, [&](const auto& points) {
-          return has_right_to_left<Tables>(points, label.size);
-        })) {
-      bidi = true;
-      bidi_from = start;
-    }
-    if (error == HostError::none && bidi &&
-        !with_label_points(label, [&](const auto& points) {
-          return check_bidi_label<Tables>(points, label.size);
-        })) {
-      error = HostError::bidi_rule;
     }
 
     std::size_t label_bytes = 0;
@@ -367,7 +367,10 @@ HostError label_pipeline(const Labels& labels, const char* text, std::size_t siz
       }
     }
     if (stop == normalized_size) break;
-    countdown.tick(stop + 1 - start);
+    if (stop >= poll_at) {
+      poll_cancel();
+      poll_at = stop + cancel_poll_interval;
+    }
     start = stop + 1;
   }
 
@@ -382,7 +385,6 @@ HostError label_pipeline(const Labels& labels, const char* text, std::size_t siz
       error_label = labels.label_number(start);
       return HostError::bidi_rule;
     }
-    countdown.tick(stop + 1 - start);
     start = stop + 1;
   }
 

@@ -963,6 +963,10 @@ DisplayRule safe_display(const char* unicode, std::size_t size, UnicodeVersion v
 
 namespace {
 
+// Below this, a label kept is encoded again in less time than finding
+// whether the ASCII form could be written beside the Unicode form.
+constexpr std::size_t ascii_form_beside_bytes = 4096;
+
 // Whether text is all ASCII and holds a label that starts "xn--", in any
 // case: then its ASCII form is its labels as they stand or lowered.
 bool ascii_with_ace_label(const char* text, std::size_t size) noexcept {
@@ -989,12 +993,12 @@ HostOutcome host_to_display_into(const char* text, std::size_t size,
                                  std::string& display, DisplayRule& rule) {
   rule = DisplayRule::none;
   // The ASCII form of an ASCII host is its labels as they stand (or
-  // lowered), so for one with an "xn--" label it costs little beside the
-  // Unicode form, and a label the display keeps is then copied from it
+  // lowered), so for a long one with an "xn--" label it costs little beside
+  // the Unicode form, and a label the display keeps is then copied from it
   // rather than encoded again. Other hosts, most of them, take the Unicode
   // form alone, and a label kept is encoded again.
   LazyScratch lazy;
-  const bool with_ascii = ascii_with_ace_label(text, size);
+  const bool with_ascii = size > ascii_form_beside_bytes && ascii_with_ace_label(text, size);
   std::string* const ascii = with_ascii ? &lazy.get().ascii : nullptr;
   HostOutcome outcome = with_ascii ? host_check_into(text, size, options, *ascii, unicode)
                                    : host_to_unicode_into(text, size, options, unicode);
