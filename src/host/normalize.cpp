@@ -485,9 +485,9 @@ HostOutcome pipeline_into(const char* text, std::size_t size, const NormalizeOpt
 // The byte verdict, then the pipeline for a host it does not answer. A name
 // the verdict answers holds no "xn--" label, so its answer is both forms.
 template <class Tables, HostOutput output>
-HostOutcome forms_into(const char* text, std::size_t size, const NormalizeOptions& options,
-                       std::string* ascii, std::string* unicode,
-                       host_detail::Holding holding = host_detail::Holding::automatic) {
+[[gnu::always_inline]] inline HostOutcome forms_into(
+    const char* text, std::size_t size, const NormalizeOptions& options, std::string* ascii,
+    std::string* unicode, host_detail::Holding holding = host_detail::Holding::automatic) {
   const AsciiHostVerdict verdict = ascii_host_verdict(text, size, ascii_host_rules(options));
   if (verdict == AsciiHostVerdict::other) {
     return pipeline_into<Tables, output>(text, size, options, ascii, unicode, holding);
