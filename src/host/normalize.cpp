@@ -99,6 +99,9 @@ template <class Tables>
                                                  MappedHost& host) {
   mapped.resize(0);
   if (end <= cancel_poll_interval) return map_piece<Tables>(text, end, options, limit, mapped, host);
+  // Room for the whole text at once, as map_host reserves for one piece: a
+  // block grown piece by piece would be copied, old and new held together.
+  mapped.reserve(end);
   for (std::size_t from = 0;;) {
     const std::size_t to = piece_end(text, from, end, cancel_poll_interval);
     const HostError error =

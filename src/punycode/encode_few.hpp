@@ -145,6 +145,9 @@ class DigitBuffer {
 template <class Points>
 bool encode_few(const Points& points, std::size_t size, std::uint64_t basic,
                 const std::uint32_t* values, std::size_t count, std::string& out) {
+  // As the sorted encoder reserves: room for most labels' form at once, so
+  // that a long one is not copied as it grows.
+  out.reserve(out.size() + ace_prefix_length + basic + 1 + 3 * (size - basic));
   out.append(ace_prefix);
   if (basic != 0) {
     for (std::size_t i = 0; i < size; ++i) {
