@@ -536,6 +536,9 @@ struct LabelScan {
   // decomposition by decomposition; it holds unless marks_need_order.
   bool marks_broken = false;
   bool marks_need_order = false;
+  // A run of more than four nonspacing marks between starters, which
+  // breaks the rule in any order: ordering moves no mark out of it.
+  bool marks_broken_in_any_order = false;
   bool malformed = false;
   // The resolved script set, and the one of the code points whose set does
   // not hold Latin; ASCII letters are added to the first at the end.
@@ -583,6 +586,28 @@ struct MarkRun {
 
 constexpr std::uint32_t no_zero = 0xFFFFFFFF;
 
+// Runs of nonspacing marks with a starter on each side, read as the NFD is:
+// canonical ordering permutes marks only between starters, so such a run
+// keeps its length in any order. Classes are looked up only at a run's ends.
+template <class Tables>
+struct StarterBoundedMarks {
+  std::size_t length = 0;
+  bool opened_by_starter = false;
+  bool broken = false;
+
+  // cp, nonspacing or not, comes after the code point previous holds.
+  void step(std::uint32_t cp, bool nonspacing, LazyClass<Tables>& previous) noexcept {
+    if (nonspacing) {
+      if (length == 0) opened_by_starter = previous.get() == 0;
+      ++length;
+      return;
+    }
+    if (length > 4 && opened_by_starter && combining_class_of<Tables>(cp) == 0) broken = true;
+    length = 0;
+  }
+  bool broken_at_end() const noexcept { return broken || (length > 4 && opened_by_starter); }
+};
+
 // One table read per non-ASCII code point; a label of one script reads its
 // script set once. A code point with a decomposition costs the reads of its
 // pieces, and a combining class is read only next to those pieces: the
@@ -595,6 +620,7 @@ LabelScan scan_label(const char* label, std::size_t size) {
   std::uint8_t flags_all = 0xFF;
   std::uint32_t last_set = 0xFFFFFFFF;
   MarkRun marks;
+  StarterBoundedMarks<Tables> long_marks;
   // The last code point of the NFD, and whether it was a piece of a
   // decomposition, whose order with the next one is to be checked.
   LazyClass<Tables> previous;
@@ -609,6 +635,7 @@ LabelScan scan_label(const char* label, std::size_t size) {
     if (c < 0x80) {
       ++pos;
       marks.length = 0;
+      long_marks.step(c, false, previous);
       previous.set(c, 0);
       previous_piece = false;
       if (static_cast<unsigned>((c | 0x20) - 'a') < 26) {
@@ -636,6 +663,8 @@ LabelScan scan_label(const char* label, std::size_t size) {
       scan.mixed_numbers |= zero != digit_zero;
     }
     if ((record.flags & SecurityFlag::decomposes) == 0) {
+      const bool nonspacing = (record.flags & SecurityFlag::nonspacing_mark) != 0;
+      long_marks.step(cp, nonspacing, previous);
       int cls = -1;
       if (previous_piece) {
         cls = combining_class_of<Tables>(cp);
@@ -643,12 +672,13 @@ LabelScan scan_label(const char* label, std::size_t size) {
       }
       previous.set(cp, cls);
       previous_piece = false;
-      scan.marks_broken |= !marks.add(cp, (record.flags & SecurityFlag::nonspacing_mark) != 0);
+      scan.marks_broken |= !marks.add(cp, nonspacing);
       continue;
     }
     // Jamo are starters and no marks.
     if (cp - hangul::s_base < hangul::s_count) {
       marks.length = 0;
+      long_marks.step(hangul::l_base, false, previous);
       previous.set(hangul::l_base, 0);
       previous_piece = false;
       continue;
@@ -658,16 +688,18 @@ LabelScan scan_label(const char* label, std::size_t size) {
     const std::uint32_t count = pieces_of<Tables>(cp, pieces, jamo);
     for (std::uint32_t i = 0; i < count; ++i) {
       const std::uint32_t piece = pieces[i];
+      const bool nonspacing =
+          piece >= 0x0300 && (Tables::security(piece).flags & SecurityFlag::nonspacing_mark) != 0;
+      long_marks.step(piece, nonspacing, previous);
       const std::uint8_t cls = combining_class_of<Tables>(piece);
       scan.marks_need_order |= cls != 0 && cls < previous.get();
       previous.set(piece, cls);
       previous_piece = true;
-      const bool nonspacing =
-          piece >= 0x0300 && (Tables::security(piece).flags & SecurityFlag::nonspacing_mark) != 0;
       scan.marks_broken |= !marks.add(piece, nonspacing);
     }
   }
   scan.all_allowed = (flags_all & SecurityFlag::allowed) != 0;
+  scan.marks_broken_in_any_order = long_marks.broken_at_end();
   return scan;
 }
 
@@ -803,7 +835,8 @@ DisplayRule judge_label(const char* label, std::size_t size, const char* host,
   }
   if (!within_moderately_restrictive(scan)) return DisplayRule::restriction_level;
   if (scan.mixed_numbers) return DisplayRule::mixed_numbers;
-  if (scan.marks_need_order ? nfd_marks_broken_ordered<Tables>(label, size, lazy.get())
+  if (scan.marks_need_order ? scan.marks_broken_in_any_order ||
+                                  nfd_marks_broken_ordered<Tables>(label, size, lazy.get())
                             : scan.marks_broken) {
     return DisplayRule::nonspacing_marks;
   }
