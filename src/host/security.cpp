@@ -1,5 +1,6 @@
 #include "host/security.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -106,11 +107,12 @@ bool decode_into(const char* text, std::size_t size, ScratchBlock<std::uint32_t>
                  std::size_t& count) {
   std::uint32_t* points = block.capacity >= size ? block.data.get() : block.grow(size, nullptr, 0);
   count = 0;
-  std::size_t poll_at = cancel_poll_interval;
-  for (std::size_t pos = 0; pos < size;) {
-    if (pos >= poll_at) {
+  // The end of the text and the next poll are one test.
+  for (std::size_t pos = 0, stop = std::min(size, cancel_poll_interval);;) {
+    if (pos >= stop) {
+      if (pos >= size) break;
       poll_cancel();
-      poll_at = pos + cancel_poll_interval;
+      stop = std::min(size, pos + cancel_poll_interval);
     }
     const auto byte = static_cast<unsigned char>(text[pos]);
     if (byte < 0x80) {
@@ -311,11 +313,12 @@ class SkeletonPass {
 
   OnePass run(bool& same) {
     const AsciiSkeletons<Tables>& ascii = AsciiSkeletons<Tables>::get();
-    std::size_t poll_at = cancel_poll_interval;
-    for (std::size_t pos = 0; pos < size_;) {
-      if (pos >= poll_at) {
+    // The end of the text and the next poll are one test.
+    for (std::size_t pos = 0, stop = std::min(size_, cancel_poll_interval);;) {
+      if (pos >= stop) {
+        if (pos >= size_) break;
         poll_cancel();
-        poll_at = pos + cancel_poll_interval;
+        stop = std::min(size_, pos + cancel_poll_interval);
       }
       const std::size_t start = pos;
       std::uint32_t cp = static_cast<unsigned char>(text_[pos]);
@@ -600,8 +603,12 @@ struct StarterBoundedMarks {
     if (nonspacing) {
       if (length == 0) opened_by_starter = previous.get() == 0;
       ++length;
-      return;
+    } else if (length != 0) {
+      close(cp);
     }
+  }
+  // cp ends a run.
+  void close(std::uint32_t cp) noexcept {
     if (length > 4 && opened_by_starter && combining_class_of<Tables>(cp) == 0) broken = true;
     length = 0;
   }
@@ -625,17 +632,18 @@ LabelScan scan_label(const char* label, std::size_t size) {
   // decomposition, whose order with the next one is to be checked.
   LazyClass<Tables> previous;
   bool previous_piece = false;
-  std::size_t poll_at = cancel_poll_interval;
-  for (std::size_t pos = 0; pos < size;) {
-    if (pos >= poll_at) {
+  // The end of the text and the next poll are one test.
+  for (std::size_t pos = 0, stop = std::min(size, cancel_poll_interval);;) {
+    if (pos >= stop) {
+      if (pos >= size) break;
       poll_cancel();
-      poll_at = pos + cancel_poll_interval;
+      stop = std::min(size, pos + cancel_poll_interval);
     }
     const auto c = static_cast<unsigned char>(label[pos]);
     if (c < 0x80) {
       ++pos;
       marks.length = 0;
-      long_marks.step(c, false, previous);
+      if (long_marks.length != 0) long_marks.close(c);
       previous.set(c, 0);
       previous_piece = false;
       if (static_cast<unsigned>((c | 0x20) - 'a') < 26) {
@@ -780,11 +788,12 @@ bool maps_to_ascii_word(std::uint32_t cp, std::uint8_t flags) noexcept {
 // code point that maps outside ASCII answers.
 template <class Tables>
 bool skeleton_is_ascii_word(const char* label, std::size_t size) {
-  std::size_t poll_at = cancel_poll_interval;
-  for (std::size_t pos = 0; pos < size;) {
-    if (pos >= poll_at) {
+  // The end of the text and the next poll are one test.
+  for (std::size_t pos = 0, stop = std::min(size, cancel_poll_interval);;) {
+    if (pos >= stop) {
+      if (pos >= size) break;
       poll_cancel();
-      poll_at = pos + cancel_poll_interval;
+      stop = std::min(size, pos + cancel_poll_interval);
     }
     std::uint32_t cp = static_cast<unsigned char>(label[pos]);
     if (cp < 0x80) {
@@ -913,7 +922,16 @@ DisplayRule safe_display_with(const char* host, std::size_t size, std::string& d
   for (;; ++label_index) {
     std::size_t stop = start;
     unsigned char seen = 0;
-    while (stop < size && host[stop] != '.') seen |= static_cast<unsigned char>(host[stop++]);
+    const std::size_t near = std::min(size, start + 64);
+    while (stop < near && host[stop] != '.') seen |= static_cast<unsigned char>(host[stop++]);
+    if (stop == near && stop != size) {
+      // A long label: its end found first, then its bytes gathered in a loop
+      // that the compiler vectorises.
+      const void* const dot = std::memchr(host + stop, '.', size - stop);
+      const std::size_t end =
+          dot == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(dot) - host);
+      for (; stop < end; ++stop) seen |= static_cast<unsigned char>(host[stop]);
+    }
     if (seen >= 0x80) {
       const DisplayRule rule =
           judge_label<Tables>(host + start, stop - start, host, size, last_ascii, lazy);
