@@ -16,6 +16,8 @@
 #   Rscript bench/worst_case_r.R [ITERATIONS]
 #
 # Run through `make worst-case`, which installs the package into build/rlib.
+source(file.path(dirname(sub("^--file=", "", grep("^--file=", commandArgs(FALSE), value = TRUE))),
+                 "native.R"))
 suppressPackageStartupMessages({
   library(ravelin)
   library(bench)
@@ -97,19 +99,7 @@ SEXP floor_strings(SEXP x) {
   return out;
 }
 '
-build_floor <- function() {
-  dir <- tempfile("ravelin_floor")
-  dir.create(dir)
-  writeLines(floor_source, file.path(dir, "floor.c"))
-  old <- setwd(dir)
-  on.exit(setwd(old))
-  out <- system2(file.path(R.home("bin"), "R"), c("CMD", "SHLIB", "floor.c"),
-                 stdout = TRUE, stderr = TRUE)
-  so <- file.path(dir, paste0("floor", .Platform$dynlib.ext))
-  if (!file.exists(so)) stop("could not build the floor routine:\n", paste(out, collapse = "\n"))
-  getNativeSymbolInfo("floor_strings", dyn.load(so))
-}
-floor_strings <- build_floor()
+floor_strings <- native_routines(floor_source, "floor_strings")$floor_strings
 
 # The strings of a result that a call had to make: those of its character
 # vectors and columns that are not the input, each once.
