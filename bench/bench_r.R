@@ -19,6 +19,8 @@ core_times <- if (length(args) >= 3L && file.exists(args[[3L]])) {
   read.table(args[[3L]], col.names = c("form", "class", "ns"), stringsAsFactors = FALSE)
 }
 
+source(file.path(dirname(sub("^--file=", "", grep("^--file=", commandArgs(FALSE), value = TRUE))),
+                 "native.R"))
 suppressPackageStartupMessages({
   library(ravelin)
   library(bench)
@@ -76,23 +78,10 @@ SEXP floor_mkchar(SEXP x) {
   return out;
 }
 '
-build_floor <- function() {
-  dir <- tempfile("ravelin_floor")
-  dir.create(dir)
-  src <- file.path(dir, "floor.c")
-  writeLines(floor_source, src)
-  old <- setwd(dir)
-  on.exit(setwd(old))
-  out <- system2(file.path(R.home("bin"), "R"), c("CMD", "SHLIB", "floor.c"),
-                 stdout = TRUE, stderr = TRUE)
-  so <- file.path(dir, paste0("floor", .Platform$dynlib.ext))
-  if (!file.exists(so)) stop("could not build the floor routine:\n", paste(out, collapse = "\n"))
-  dyn.load(so)
-}
-floor_dll <- build_floor()
-floor_identity <- getNativeSymbolInfo("floor_identity", floor_dll)
-floor_mkchar <- getNativeSymbolInfo("floor_mkchar", floor_dll)
-floor_mknew <- getNativeSymbolInfo("floor_mknew", floor_dll)
+floors <- native_routines(floor_source, c("floor_identity", "floor_mkchar", "floor_mknew"))
+floor_identity <- floors$floor_identity
+floor_mkchar <- floors$floor_mkchar
+floor_mknew <- floors$floor_mknew
 
 ns_per_element <- function(expr_fun, x) {
   force(x)

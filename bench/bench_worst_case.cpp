@@ -3,8 +3,9 @@
 // caches) and answer any single input of up to 1 MiB within 20 ms. Each case
 // is the shape that would expose a quadratic step: long runs of marks for the
 // canonical ordering, many distinct code points for the Punycode encoder,
-// joiners for the context walks, many labels for the splitting, and long
-// "xn--" labels for the decoder.
+// joiners for the context walks, many labels for the splitting, long "xn--"
+// labels for the decoder, and a character that maps to six code points for
+// every step after mapping.
 //
 // Read the figures side by side: time per byte (the bytes_per_second
 // counter) should stay flat down each family. bench/worst_case.sh (make
@@ -105,6 +106,13 @@ void run_host(benchmark::State& state, const std::string& host) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(host.size()));
   state.counters["ok"] = ok;
 }
+
+// U+3316 repeated: one label that mapping makes six code points per
+// character, twice as many as its bytes, to check, write and encode.
+void BM_HostExpansion(benchmark::State& state) {
+  run_host(state, fill("", utf8({0x3316}), static_cast<std::size_t>(state.range(0))));
+}
+BENCHMARK(BM_HostExpansion)->Apply(over_lengths);
 
 // 'a' and then U+0301 U+0327 repeated: one label whose run of marks must be
 // put into canonical order, composed and encoded.
@@ -230,6 +238,16 @@ void BM_DisplayFrontInsertionLabels(benchmark::State& state) {
   run_security(state, front_insertion_host(static_cast<std::size_t>(state.range(0))), false);
 }
 BENCHMARK(BM_DisplayFrontInsertionLabels)->Apply(over_lengths);
+
+void BM_SkeletonExpansion(benchmark::State& state) {
+  run_security(state, fill("", utf8({0x3316}), static_cast<std::size_t>(state.range(0))), true);
+}
+BENCHMARK(BM_SkeletonExpansion)->Apply(over_lengths);
+
+void BM_DisplayExpansion(benchmark::State& state) {
+  run_security(state, fill("", utf8({0x3316}), static_cast<std::size_t>(state.range(0))), false);
+}
+BENCHMARK(BM_DisplayExpansion)->Apply(over_lengths);
 
 void BM_DisplayDistinctCodePoints(benchmark::State& state) {
   run_security(state, distinct_label(static_cast<std::size_t>(state.range(0))), false);

@@ -16,6 +16,9 @@
 #   Rscript bench/memory.R                   every case, then the table
 #   Rscript bench/memory.R CALL INPUT        one case: one line of figures
 #
+# CALLS and INPUTS limit the table to the calls and inputs whose names
+# contain one of their parts (separated by ';'), e.g. INPUTS=expansion.
+#
 # Run through `make memory`, which installs the package into build/rlib.
 suppressPackageStartupMessages(library(ravelin))
 
@@ -35,13 +38,20 @@ inputs <- list(
   "one non-ASCII label, 16 MiB" = function() fill(bucher, 16 * mib),
   "non-ASCII labels, 16 MiB" = function() fill(paste0(bucher, "."), 16 * mib),
   "non-ASCII labels, 4 MiB" = function() fill(paste0(bucher, "."), 4 * mib),
-  "xn-- labels, 100 MiB" = function() fill("xn--bcher-kva.", 100 * mib)
+  "xn-- labels, 100 MiB" = function() fill("xn--bcher-kva.", 100 * mib),
+  # Mapping multiplies these: U+3316 becomes six katakana (one valid label,
+  # six times the input in UTF-8), U+FDFA eighteen code points with spaces,
+  # which only url_rules = FALSE lets through to the bidi rule.
+  "U+3316 expansion, 100 MiB" = function() fill(u(0x3316), 100 * mib),
+  "U+FDFA expansion, 100 MiB" = function() fill(u(0xFDFA), 100 * mib)
 )
 
 calls <- list(
   "host_normalize" = function(x) host_normalize(x),
   "host_to_unicode" = function(x) host_to_unicode(x),
   "host_check" = function(x) host_check(x),
+  "host_normalize(url_rules = FALSE)" = function(x) host_normalize(x, url_rules = FALSE),
+  "host_check(url_rules = FALSE)" = function(x) host_check(x, url_rules = FALSE),
   "host_skeleton" = function(x) host_skeleton(x),
   "host_to_unicode(safe)" = function(x) host_to_unicode(x, safe = TRUE),
   "url_host" = function(x) url_host(x),
@@ -100,12 +110,20 @@ run_case <- function(call, input, env = character()) {
        raised = as.logical(fields[[5L]]), reset = as.logical(fields[[6L]]))
 }
 
+# The names of what, or those of them that contain a part of the
+# environment variable limit.
+chosen <- function(what, limit) {
+  parts <- strsplit(Sys.getenv(limit), ";", fixed = TRUE)[[1L]]
+  if (length(parts) == 0L) return(names(what))
+  Filter(function(name) any(vapply(parts, grepl, logical(1), name, fixed = TRUE)), names(what))
+}
+
 run_all <- function() {
   rows <- list()
   failed <- character()
   not_reset <- FALSE
-  for (input in names(inputs)) {
-    for (call in names(calls)) {
+  for (input in chosen(inputs, "INPUTS")) {
+    for (call in chosen(calls, "CALLS")) {
       m <- run_case(call, input)
       if (is.null(m)) {
         failed <- c(failed, sprintf("%s on %s", call, input))

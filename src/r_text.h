@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/cancel.hpp"
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -43,14 +45,15 @@ class TrimAfterLongInput {
 
 // Lets the user interrupt a long loop, checking after every poll_elements
 // elements or poll_bytes of input, whichever comes first, so that the wait
-// stays short whatever the elements cost. Rcpp::checkUserInterrupt() asks R
-// in a top-level context, so R never long-jumps over C++ frames; it throws
-// Rcpp's InterruptedException, which unwinds the routine (its R vectors
-// released, its buffers and scratch leases given back) to the generated
-// wrapper, which hands R the interrupt only then.
+// stays short whatever the elements cost; while it lives, the core's own long
+// loops run the same check inside a long element (core/cancel.hpp).
+// Rcpp::checkUserInterrupt() asks R in a top-level context, so R never
+// long-jumps over C++ frames; it throws Rcpp's InterruptedException, which
+// unwinds the routine (its R vectors released, its buffers and scratch leases
+// given back) to the generated wrapper, which hands R the interrupt only then.
 class InterruptPoll {
  public:
-  InterruptPoll() = default;
+  InterruptPoll() : inside_elements_(&check_interrupt) {}
   InterruptPoll(const InterruptPoll&) = delete;
   InterruptPoll& operator=(const InterruptPoll&) = delete;
 
@@ -69,6 +72,10 @@ class InterruptPoll {
   // of milliseconds of work, and a check costs about a microsecond.
   static constexpr std::size_t poll_elements = 8192;
   static constexpr std::size_t poll_bytes = std::size_t{1} << 20;
+
+  static void check_interrupt() { Rcpp::checkUserInterrupt(); }
+
+  const ravelin::CancelPollScope inside_elements_;
   std::size_t elements_ = 0;
   std::size_t bytes_ = 0;
 };

@@ -17,18 +17,33 @@ constexpr bool is_ascii_alnum(unsigned char c) noexcept {
 // Letter, digit or hyphen: what a DNS host label is made of.
 constexpr bool is_ascii_ldh(unsigned char c) noexcept { return is_ascii_alnum(c) || c == '-'; }
 
+namespace ascii_detail {
+
+// One bit per code point below 128, in two words: a test that is small
+// enough to be inlined in the mapping loop, which asks for every code point.
+constexpr unsigned long long forbidden_bits(unsigned from) noexcept {
+  unsigned long long bits = 0;
+  for (unsigned cp = from; cp < from + 64; ++cp) {
+    bool forbidden = cp <= 0x20 || cp == 0x7F;
+    for (const char c : {'#', '%', '/', ':', '<', '>', '?', '@', '[', '\\', ']', '^', '|'}) {
+      forbidden = forbidden || cp == static_cast<unsigned>(c);
+    }
+    if (forbidden) bits |= 1ull << (cp - from);
+  }
+  return bits;
+}
+constexpr unsigned long long forbidden_below_64 = forbidden_bits(0);
+constexpr unsigned long long forbidden_from_64 = forbidden_bits(64);
+
+}  // namespace ascii_detail
+
 // The code points that browsers refuse in a domain (the URL Standard's
 // forbidden domain code points): C0 controls, space, # % / : < > ? @ [ \ ] ^ |
 // and DEL. Every one is ASCII; '_' is not among them.
 constexpr bool is_forbidden_domain_code_point(unsigned long cp) noexcept {
-  if (cp <= 0x20 || cp == 0x7F) return true;
-  switch (cp) {
-    case '#': case '%': case '/': case ':': case '<': case '>': case '?': case '@':
-    case '[': case '\\': case ']': case '^': case '|':
-      return true;
-    default:
-      return false;
-  }
+  if (cp < 64) return (ascii_detail::forbidden_below_64 >> cp) & 1;
+  if (cp < 128) return (ascii_detail::forbidden_from_64 >> (cp - 64)) & 1;
+  return false;
 }
 
 }  // namespace ravelin

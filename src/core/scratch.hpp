@@ -32,6 +32,10 @@ constexpr std::size_t punycode_encoder = std::size_t{2} << 20;
 constexpr std::size_t domain_service = std::size_t{2} << 20;
 constexpr std::size_t host_security = std::size_t{2} << 20;
 }  // namespace scratch_share
+// A string that a routine uses only as scratch and that has grown past this
+// is freed once the routine is done with it, as scratch past its share is.
+constexpr std::size_t long_scratch_string_bytes = std::size_t{1} << 20;
+
 static_assert(scratch_share::host_normalize + scratch_share::punycode_encoder +
                       scratch_share::domain_service + scratch_share::host_security <=
                   kept_scratch_total,

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "core/cancel.hpp"
 #include "core/errors.hpp"
 
 namespace ravelin {
@@ -54,8 +55,10 @@ void append_utf8(std::string& out, const std::uint32_t* points, std::size_t coun
   // by byte costs a capacity check per byte, and sizing the string first
   // costs a pass to count and the zeroing of what is then overwritten.
   constexpr std::size_t chunk = 64;
+  static_assert(cancel_poll_interval % chunk == 0, "polls fall on chunks");
   char bytes[chunk * 4];
   for (std::size_t from = 0; from < count; from += chunk) {
+    if (from % cancel_poll_interval == 0 && from != 0) poll_cancel();
     const std::size_t to = count - from < chunk ? count : from + chunk;
     char* at = bytes;
     for (std::size_t i = from; i < to; ++i) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/cancel.hpp"
 #include "core/errors.hpp"
 #include "core/limits.hpp"
 #include "punycode/backend.hpp"
@@ -74,6 +75,7 @@ bool for_each_domain_label(std::string_view domain, const LabelBackend& backend,
                            bool verify_dns_length, DomainTransform transform, Take&& take) {
   const bool check_lengths = strict && verify_dns_length;
   const std::size_t end = domain_detail::checked_name_length(domain, check_lengths);
+  CancelCountdown countdown;
   std::size_t start = 0;
   while (true) {
     std::size_t dot = domain.find('.', start);
@@ -84,6 +86,7 @@ bool for_each_domain_label(std::string_view domain, const LabelBackend& backend,
     take(check_domain_label(domain.substr(start, length), backend, strict, check_lengths,
                             transform));
     if (dot == end) break;
+    countdown.tick(length + 1);
     start = dot + 1;
   }
   return end != domain.size();
@@ -101,6 +104,7 @@ bool try_for_each_domain_label(std::string_view domain, const LabelBackend& back
   std::size_t end = 0;
   if (!domain_detail::try_checked_name_length(domain, check_lengths, end, error)) return false;
   LabelInfo info;
+  CancelCountdown countdown;
   std::size_t start = 0;
   while (true) {
     std::size_t dot = domain.find('.', start);
@@ -120,6 +124,7 @@ bool try_for_each_domain_label(std::string_view domain, const LabelBackend& back
     }
     take(static_cast<const LabelInfo&>(info));
     if (dot == end) break;
+    countdown.tick(length + 1);
     start = dot + 1;
   }
   trailing_dot = end != domain.size();

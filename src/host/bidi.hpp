@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/cancel.hpp"
 #include "unicode/tables.hpp"
 
 namespace ravelin {
@@ -40,21 +41,23 @@ static_assert(allowed_in_ltr == 0x23F1, "left-to-right set");
 
 // True when c[0, n) holds a code point of class R, AL or AN: then every
 // label of the host, pure ASCII labels included, must satisfy the rule.
-template <class Tables>
-bool has_right_to_left(const std::uint32_t* c, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) {
-    // Nothing below U+0080 is R, AL or AN, which a test holds the tables to.
-    if (c[i] < 0x80) continue;
-    if (bidi_detail::bit(Tables::bidi_class(c[i])) & bidi_detail::right_to_left_markers) {
-      return true;
+template <class Tables, class Points>
+bool has_right_to_left(const Points& c, std::size_t n) {
+  return any_in_polled_chunks(0, n, [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      // Nothing below U+0080 is R, AL or AN, which a test holds the tables to.
+      if (c[i] < 0x80) continue;
+      if (bidi_detail::bit(Tables::bidi_class(c[i])) & bidi_detail::right_to_left_markers) {
+        return true;
+      }
     }
-  }
-  return false;
+    return false;
+  });
 }
 
 // Conditions 1 to 6 on one label's code points c[0, n).
-template <class Tables>
-bool check_bidi_label(const std::uint32_t* c, std::size_t n) {
+template <class Tables, class Points>
+bool check_bidi_label(const Points& c, std::size_t n) {
   using namespace bidi_detail;
   if (n == 0) return false;
   const BidiClass first = Tables::bidi_class(c[0]);
@@ -70,14 +73,17 @@ bool check_bidi_label(const std::uint32_t* c, std::size_t n) {
   bool seen_en = false;
   bool seen_an = false;
   BidiClass last = first;
-  for (std::size_t i = 0; i < n; ++i) {
-    const BidiClass cls = Tables::bidi_class(c[i]);
-    if (!(bit(cls) & allowed)) return false;
-    if (cls == BidiClass::EN) seen_en = true;
-    if (cls == BidiClass::AN) seen_an = true;
-    if (cls != BidiClass::NSM) last = cls;
-  }
-  if (rtl && seen_en && seen_an) return false;
+  const bool refused = any_in_polled_chunks(0, n, [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      const BidiClass cls = Tables::bidi_class(c[i]);
+      if (!(bit(cls) & allowed)) return true;
+      if (cls == BidiClass::EN) seen_en = true;
+      if (cls == BidiClass::AN) seen_an = true;
+      if (cls != BidiClass::NSM) last = cls;
+    }
+    return false;
+  });
+  if (refused || (rtl && seen_en && seen_an)) return false;
   return (bit(last) & (rtl ? rtl_endings : ltr_endings)) != 0;
 }
 

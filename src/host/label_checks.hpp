@@ -8,8 +8,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "core/ascii.hpp"
+#include "core/cancel.hpp"
 #include "core/utf8.hpp"
 #include "host/host_error.hpp"
 #include "host/options.hpp"
@@ -25,8 +27,8 @@ constexpr std::uint32_t zero_width_joiner = 0x200D;
 // (L|D) T* before it and T* (R|D) after it in joining types. Every context
 // walk stops at the first non-transparent code point, and joiners themselves
 // are not transparent, so the walks stay linear in the label's length.
-template <class Tables>
-bool check_joiners(const std::uint32_t* c, std::size_t n) {
+template <class Tables, class Points>
+bool check_joiners(const Points& c, std::size_t n) {
   if (n == 0) return true;
   if (c[0] == zero_width_non_joiner || c[0] == zero_width_joiner) return false;
   // A letter between two non-joiners is the right context of one and the
@@ -41,30 +43,53 @@ bool check_joiners(const std::uint32_t* c, std::size_t n) {
     }
     return last_type;
   };
-  for (std::size_t i = 1; i < n; ++i) {
-    if (c[i] != zero_width_non_joiner && c[i] != zero_width_joiner) continue;
-    if (Tables::combining_class(c[i - 1]) == 9) continue;
-    if (c[i] == zero_width_joiner) return false;
+  return !any_in_polled_chunks(1, n, [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      if (c[i] != zero_width_non_joiner && c[i] != zero_width_joiner) continue;
+      if (Tables::combining_class(c[i - 1]) == 9) continue;
+      if (c[i] == zero_width_joiner) return true;
 
-    bool left = false;
-    for (std::size_t j = i; j-- > 0;) {
-      const JoiningType type = joining_type(c[j]);
-      if (type == JoiningType::Transparent) continue;
-      left = type == JoiningType::Dual_Joining || type == JoiningType::Left_Joining;
-      break;
-    }
-    if (!left) return false;
+      bool left = false;
+      for (std::size_t j = i; j-- > 0;) {
+        const JoiningType type = joining_type(c[j]);
+        if (type == JoiningType::Transparent) continue;
+        left = type == JoiningType::Dual_Joining || type == JoiningType::Left_Joining;
+        break;
+      }
+      if (!left) return true;
 
-    bool right = false;
-    for (std::size_t j = i + 1; j < n; ++j) {
-      const JoiningType type = joining_type(c[j]);
-      if (type == JoiningType::Transparent) continue;
-      right = type == JoiningType::Dual_Joining || type == JoiningType::Right_Joining;
-      break;
+      bool right = false;
+      for (std::size_t j = i + 1; j < n; ++j) {
+        const JoiningType type = joining_type(c[j]);
+        if (type == JoiningType::Transparent) continue;
+        right = type == JoiningType::Dual_Joining || type == JoiningType::Right_Joining;
+        break;
+      }
+      if (!right) return true;
     }
-    if (!right) return false;
+    return false;
+  });
+}
+
+// Whether a decoded label's code points c[0, n) are in NFC. Decoded labels
+// are held as pointers; the copy for the other kind only keeps the template
+// whole.
+template <class Tables, class Points>
+bool decoded_label_is_nfc(const Points& c, std::size_t n) {
+  if constexpr (std::is_pointer_v<Points>) {
+    if (nfc_quick_yes<Tables>(c, n)) return true;
+    const CodePoints points(c, c + n);
+    return nfc<Tables>(points) == points;
+  } else {
+    CodePoints points(n);
+    for (std::size_t i = 0; i < n; ++i) points[i] = c[i];
+    return nfc<Tables>(points) == points;
   }
-  return true;
+}
+
+// The STD3 rule on a label's ASCII: only a-z, digits and '-'.
+inline bool std3_ascii_ok(std::uint32_t cp) noexcept {
+  return cp > 0x7F || is_ascii_lower(cp) || is_ascii_digit(cp) || cp == '-';
 }
 
 // Whether cp has one of the STD3 statuses, which mapping keeps under the
@@ -80,27 +105,26 @@ bool has_std3_status(std::uint32_t cp) noexcept {
 
 // Whether c[0, n) holds a code point above U+007F of a STD3 status. Only a
 // host that holds one asks, so it is kept out of the checks' loop.
-template <class Tables>
-[[gnu::cold]] bool holds_std3_status(const std::uint32_t* c, std::size_t n) noexcept {
-  for (std::size_t i = 0; i < n; ++i) {
-    if (c[i] > 0x7F && has_std3_status<Tables>(c[i])) return true;
-  }
-  return false;
+template <class Tables, class Points>
+[[gnu::cold]] bool holds_std3_status(const Points& c, std::size_t n) {
+  return any_in_polled_chunks(0, n, [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      if (c[i] > 0x7F && has_std3_status<Tables>(c[i])) return true;
+    }
+    return false;
+  });
 }
 
 // The checks on a label's code points c[0, n); was_ace tells a label decoded
 // from "xn--" form, whose code points mapping and NFC have not seen.
 // HostError::none passes the label.
-template <class Tables>
-HostError label_is_valid(const std::uint32_t* c, std::size_t n, bool was_ace,
+template <class Tables, class Points>
+HostError label_is_valid(const Points& c, std::size_t n, bool was_ace,
                          const NormalizeOptions& options) {
   if (n == 0) return HostError::empty_label;
 
   // Labels that did not arrive as "xn--" were normalised with the whole host.
-  if (was_ace && !nfc_quick_yes<Tables>(c, n)) {
-    const CodePoints points(c, c + n);
-    if (nfc<Tables>(points) != points) return HostError::not_nfc;
-  }
+  if (was_ace && !decoded_label_is_nfc<Tables>(c, n)) return HostError::not_nfc;
 
   if (Tables::is_combining_mark(c[0])) return HostError::leading_combining_mark;
 
@@ -152,11 +176,13 @@ HostError label_is_valid(const std::uint32_t* c, std::size_t n, bool was_ace,
 // A decoded label is read once for all its code points' statuses; utf8, when
 // not null, takes its UTF-8 form in the same pass (4 bytes a code point at
 // most), its length in utf8_size, for a caller that writes the Unicode form.
-template <class Tables>
-HostError label_is_valid_flagged(const std::uint32_t* c, std::size_t n, bool was_ace,
+template <class Tables, class Points>
+HostError label_is_valid_flagged(const Points& c, std::size_t n, bool was_ace,
                                  const NormalizeOptions& options, std::uint8_t& flags,
                                  char* utf8 = nullptr, std::size_t* utf8_size = nullptr) {
   if (n == 0) return HostError::empty_label;
+  // A decoded label is at most max_label_bytes code points, read as a
+  // pointer; a label read through ranks never is one.
   if (was_ace) {
     std::uint8_t own = 0;
     char* at = utf8;
@@ -182,9 +208,8 @@ HostError label_is_valid_flagged(const std::uint32_t* c, std::size_t n, bool was
     }
     flags = own;
     if (utf8 != nullptr) *utf8_size = static_cast<std::size_t>(at - utf8);
-    if ((own & IdnaFlag::nfc_check) != 0 && !nfc_quick_yes<Tables>(c, n)) {
-      const CodePoints points(c, c + n);
-      if (nfc<Tables>(points) != points) return HostError::not_nfc;
+    if ((own & IdnaFlag::nfc_check) != 0 && !decoded_label_is_nfc<Tables>(c, n)) {
+      return HostError::not_nfc;
     }
   }
 
@@ -204,11 +229,13 @@ HostError label_is_valid_flagged(const std::uint32_t* c, std::size_t n, bool was
   // it, and the code points of a STD3 status that mapping kept (either gives
   // the same reason, so they are looked for one after the other).
   if (!was_ace && options.use_std3_ascii_rules) {
-    for (std::size_t i = 0; i < n; ++i) {
-      const std::uint32_t cp = c[i];
-      if (cp <= 0x7F && !is_ascii_lower(cp) && !is_ascii_digit(cp) && cp != '-') {
-        return HostError::std3_disallowed;
-      }
+    if (any_in_polled_chunks(0, n, [&](std::size_t from, std::size_t to) {
+          for (std::size_t i = from; i < to; ++i) {
+            if (!std3_ascii_ok(c[i])) return true;
+          }
+          return false;
+        })) {
+      return HostError::std3_disallowed;
     }
     if ((flags & IdnaFlag::std3_status) != 0 && holds_std3_status<Tables>(c, n)) {
       return HostError::std3_disallowed;

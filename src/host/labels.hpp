@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/limits.hpp"
+#include "host/compact.hpp"
 #include "host/host_error.hpp"
 #include "punycode/decode.hpp"
 
@@ -19,14 +20,25 @@ namespace ravelin {
 
 // One label as the checks and the output read it: its code points (the
 // decoded form of an "xn--" label) and, for an "xn--" label, its text as it
-// stood after mapping and NFC, which is all ASCII.
+// stood after mapping and NFC, which is all ASCII. A label of a compact host
+// too long to copy out (host/compact.hpp) has no points: it is read through
+// ranked, and is never an "xn--" label.
 struct HostLabel {
   const std::uint32_t* points;
   std::size_t size;
   bool was_ace;
   const std::uint32_t* ace_text;
   std::size_t ace_size;
+  const RankedPoints* ranked = nullptr;
 };
+
+// f(points) with the label's code points, as a pointer or through ranks: the
+// checks and the output are written once for either.
+template <class F>
+decltype(auto) with_label_points(const HostLabel& label, F&& f) {
+  if (label.points != nullptr) return f(label.points);
+  return f(*label.ranked);
+}
 
 // The end of the label that starts at points[start]: the next '.' or size.
 // Four code points are compared at a time: every host is split, and a loop

@@ -9,7 +9,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "core/ascii.hpp"
 #include "core/errors.hpp"
@@ -80,32 +79,47 @@ struct MappedHost {
   bool changed = false;
   // The text holds no byte from 0x80 up.
   bool ascii = true;
+  // Where mapping stopped short of its limit: the offset of the first code
+  // point not mapped, or the end of the text.
+  std::size_t stopped = 0;
 };
 
-// Replaces mapped's content with the mapped code points of text[0, end) and
-// gives HostError::none. On a failure mapped holds the code points mapped
-// before it, so that the caller can tell the label it falls in. url_rules
-// refuses a forbidden domain code point as it is written; the caller leaves
-// it off under the STD3 rules, whose label check refuses every one of them
-// and so names the reason.
+// Appends the mapped code points of text[0, end) to mapped and gives
+// HostError::none. On a failure mapped holds the code points mapped before
+// it, so that the caller can tell the label it falls in. url_rules refuses a
+// forbidden domain code point as it is written; the caller leaves it off
+// under the STD3 rules, whose label check refuses every one of them and so
+// names the reason. mapped never grows past limit code points: where a
+// mapping would take it past limit less one per byte still to come, mapping
+// stops before that code point, with host.stopped at it. host's flags,
+// changed and ascii take in what this text adds.
 template <class Tables>
 HostError map_host(const char* text, std::size_t end, bool use_std3_ascii_rules, bool url_rules,
-                   PointBuffer& mapped, MappedHost& host) {
+                   std::size_t limit, PointBuffer& mapped, MappedHost& host) {
   // The loop writes through a local pointer: each input byte yields at most
   // one code point except through a mapping, so room for the bytes still to
   // come is checked only where a mapping is appended.
-  mapped.resize(0);
-  mapped.reserve(end);
-  std::uint32_t* points = mapped.data();
+  const std::size_t base = mapped.size();
+  mapped.reserve(base + end);
+  std::uint32_t* points = mapped.data() + base;
   std::size_t count = 0;
   // Keeps what was mapped before a failure.
-  const auto stop = [&mapped, &count](HostError error) {
-    mapped.resize(count);
+  const auto stop = [&mapped, &count, base](HostError error) {
+    mapped.resize(base + count);
     return error;
   };
   std::uint8_t flags = 0;
   bool changed = false;
   bool ascii = true;
+  // The last character whose mapping passed the URL rules; 0 maps to itself.
+  std::uint32_t url_judged = 0;
+  const auto finish = [&](std::size_t stopped) {
+    host.flags |= flags;
+    host.changed |= changed;
+    host.ascii &= ascii;
+    host.stopped = stopped;
+    return stop(HostError::none);
+  };
   // Past a block that is not plain, the bytes up to scalar_end are mapped
   // one by one before the next block is tried.
   std::size_t scalar_end = 0;
@@ -131,6 +145,7 @@ HostError map_host(const char* text, std::size_t end, bool use_std3_ascii_rules,
       }
     }
 #endif
+    const std::size_t start = pos;
     const auto byte = static_cast<unsigned char>(text[pos]);
     std::uint32_t cp = byte;
     if (byte < 0x80) {
@@ -186,20 +201,24 @@ HostError map_host(const char* text, std::size_t end, bool use_std3_ascii_rules,
         }
         // fall through
       case static_cast<std::uint8_t>(IdnaStatus::mapped):
-        // A fullwidth solidus or commercial at maps to the ASCII one.
-        if (url_rules) {
+        // A fullwidth solidus or commercial at maps to the ASCII one. A
+        // mapping just judged (a character repeated) is not judged again.
+        if (url_rules && cp != url_judged) {
           for (std::uint32_t k = 0; k < length; ++k) {
             if (is_forbidden_domain_code_point(mapping[k])) {
               return stop(HostError::forbidden_code_point);
             }
           }
+          url_judged = cp;
         }
-        if (count + length + (end - pos) > mapped.capacity()) {
-          mapped.resize(count);
-          mapped.reserve(count + length + (end - pos));
-          points = mapped.data();
+        if (base + count + length + (end - pos) > limit) return finish(start);
+        if (base + count + length + (end - pos) > mapped.capacity()) {
+          mapped.resize(base + count);
+          mapped.reserve(base + count + length + (end - pos));
+          points = mapped.data() + base;
         }
-        std::memcpy(points + count, mapping, length * sizeof *points);
+        // Mappings are a few code points: a loop, not a string copy.
+        for (std::uint32_t k = 0; k < length; ++k) points[count + k] = mapping[k];
         count += length;
         changed = true;
         break;
@@ -207,10 +226,7 @@ HostError map_host(const char* text, std::size_t end, bool use_std3_ascii_rules,
         break;
     }
   }
-  host.flags = flags;
-  host.changed = changed;
-  host.ascii = ascii;
-  return stop(HostError::none);
+  return finish(end);
 }
 
 }  // namespace ravelin

@@ -106,6 +106,23 @@ HostOutcome host_to_unicode_into(const char* text, std::size_t size,
 HostOutcome host_check_into(const char* text, std::size_t size, const NormalizeOptions& options,
                             std::string& ascii, std::string& unicode);
 
+namespace host_detail {
+
+// How the pipeline holds a host's code points. automatic is what every call
+// above does: as 32-bit code points, or in the compact form
+// (host/compact.hpp) when mapping makes the host longer than its text.
+// compact takes that form for every host, copying its short labels out;
+// ranked reads every label but an "xn--" one through its ranks, however
+// short. Tests hold the three to the same results.
+enum class Holding : unsigned char { automatic, compact, ranked };
+
+// The forms asked for (a null buffer is not written) under holding, as
+// host_check_into, host_normalize_into and host_to_unicode_into give them.
+HostOutcome forms_into(const char* text, std::size_t size, const NormalizeOptions& options,
+                       std::string* ascii, std::string* unicode, Holding holding);
+
+}  // namespace host_detail
+
 // The steps after the byte verdict, on text[0, size), for any host: with no
 // allocation beyond the result for hosts of ordinary length, and for a long
 // host a working set of a few bytes per code point, since labels are checked

@@ -1,13 +1,16 @@
 #include "host/security.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
 
+#include "core/cancel.hpp"
 #include "core/errors.hpp"
 #include "core/scratch.hpp"
+#include "core/limits.hpp"
 #include "core/utf8.hpp"
 #include "punycode/encode.hpp"
 #include "unicode/nfc.hpp"
@@ -43,11 +46,15 @@ struct SecurityScratch {
   ScratchBlock<std::uint32_t> nfd;
   ScratchBlock<std::uint32_t> skeleton;
   ScratchBlock<std::uint32_t> order;
+  // The ASCII form of a host whose safe display is asked for, when it is
+  // written beside the Unicode form.
+  std::string ascii;
   bool leased = false;
   static constexpr std::size_t kept_bytes = scratch_share::host_security;
 
   std::size_t bytes_held() const noexcept {
-    return points.bytes_held() + nfd.bytes_held() + skeleton.bytes_held() + order.bytes_held();
+    return points.bytes_held() + nfd.bytes_held() + skeleton.bytes_held() + order.bytes_held() +
+           ascii.capacity();
   }
 };
 
@@ -100,7 +107,13 @@ bool decode_into(const char* text, std::size_t size, ScratchBlock<std::uint32_t>
                  std::size_t& count) {
   std::uint32_t* points = block.capacity >= size ? block.data.get() : block.grow(size, nullptr, 0);
   count = 0;
-  for (std::size_t pos = 0; pos < size;) {
+  // The end of the text and the next poll are one test.
+  for (std::size_t pos = 0, stop = std::min(size, cancel_poll_interval);;) {
+    if (pos >= stop) {
+      if (pos >= size) break;
+      poll_cancel();
+      stop = std::min(size, pos + cancel_poll_interval);
+    }
     const auto byte = static_cast<unsigned char>(text[pos]);
     if (byte < 0x80) {
       points[count++] = byte;
@@ -179,23 +192,27 @@ std::size_t skeleton_points(const std::uint32_t* points, std::size_t count,
   const std::uint32_t* nfd = scratch.nfd.data.get();
   PointSink out(scratch.skeleton, nfd_size + 8);
   bool changed = false;
-  for (std::size_t i = 0; i < nfd_size; ++i) {
-    const std::uint32_t cp = nfd[i];
-    if (cp >= 0x80 && (Tables::security(cp).flags & SecurityFlag::default_ignorable) != 0) {
+  for_polled_chunks(0, nfd_size, [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      const std::uint32_t cp = nfd[i];
+      if (cp >= 0x80 && (Tables::security(cp).flags & SecurityFlag::default_ignorable) != 0) {
+        changed = true;
+        continue;
+      }
+      std::uint32_t length = 0;
+      const std::uint32_t* prototype = Tables::confusable_prototype(cp, length);
+      if (prototype == nullptr) {
+        out.push(cp);
+        continue;
+      }
       changed = true;
-      continue;
+      for (std::uint32_t k = 0; k < length; ++k) append_decomposition<Tables>(prototype[k], out);
     }
-    std::uint32_t length = 0;
-    const std::uint32_t* prototype = Tables::confusable_prototype(cp, length);
-    if (prototype == nullptr) {
-      out.push(cp);
-      continue;
-    }
-    changed = true;
-    for (std::uint32_t k = 0; k < length; ++k) append_decomposition<Tables>(prototype[k], out);
-  }
+  });
   if (changed) {
-    nfc_detail::canonical_order(out.data(), out.size(), combining_class_of<Tables>, scratch.order);
+    nfc_detail::canonical_order(
+        out.data(), out.size(),
+        [](std::uint32_t cp) noexcept { return combining_class_of<Tables>(cp); }, scratch.order);
   }
   return out.size();
 }
@@ -296,7 +313,13 @@ class SkeletonPass {
 
   OnePass run(bool& same) {
     const AsciiSkeletons<Tables>& ascii = AsciiSkeletons<Tables>::get();
-    for (std::size_t pos = 0; pos < size_;) {
+    // The end of the text and the next poll are one test.
+    for (std::size_t pos = 0, stop = std::min(size_, cancel_poll_interval);;) {
+      if (pos >= stop) {
+        if (pos >= size_) break;
+        poll_cancel();
+        stop = std::min(size_, pos + cancel_poll_interval);
+      }
       const std::size_t start = pos;
       std::uint32_t cp = static_cast<unsigned char>(text_[pos]);
       if (cp < 0x80) {
@@ -361,6 +384,9 @@ class SkeletonPass {
   void flush(std::size_t at) {
     if (!diverged_) {
       diverged_ = true;
+      // A skeleton is about as long as its text: room for that at once, so
+      // that a long one is not copied as it grows.
+      if (size_ > sizeof staged_) out_.reserve(size_ + sizeof staged_);
       stage(text_, at);
     } else {
       stage(text_ + pending_, at - pending_);
@@ -513,6 +539,9 @@ struct LabelScan {
   // decomposition by decomposition; it holds unless marks_need_order.
   bool marks_broken = false;
   bool marks_need_order = false;
+  // A run of more than four nonspacing marks between starters, which
+  // breaks the rule in any order: ordering moves no mark out of it.
+  bool marks_broken_in_any_order = false;
   bool malformed = false;
   // The resolved script set, and the one of the code points whose set does
   // not hold Latin; ASCII letters are added to the first at the end.
@@ -560,27 +589,61 @@ struct MarkRun {
 
 constexpr std::uint32_t no_zero = 0xFFFFFFFF;
 
+// Runs of nonspacing marks with a starter on each side, read as the NFD is:
+// canonical ordering permutes marks only between starters, so such a run
+// keeps its length in any order. Classes are looked up only at a run's ends.
+template <class Tables>
+struct StarterBoundedMarks {
+  std::size_t length = 0;
+  bool opened_by_starter = false;
+  bool broken = false;
+
+  // cp, nonspacing or not, comes after the code point previous holds.
+  void step(std::uint32_t cp, bool nonspacing, LazyClass<Tables>& previous) noexcept {
+    if (nonspacing) {
+      if (length == 0) opened_by_starter = previous.get() == 0;
+      ++length;
+    } else if (length != 0) {
+      close(cp);
+    }
+  }
+  // cp ends a run.
+  void close(std::uint32_t cp) noexcept {
+    if (length > 4 && opened_by_starter && combining_class_of<Tables>(cp) == 0) broken = true;
+    length = 0;
+  }
+  bool broken_at_end() const noexcept { return broken || (length > 4 && opened_by_starter); }
+};
+
 // One table read per non-ASCII code point; a label of one script reads its
 // script set once. A code point with a decomposition costs the reads of its
 // pieces, and a combining class is read only next to those pieces: the
 // label is NFC, so two code points that follow each other in it are in
 // canonical order already.
 template <class Tables>
-LabelScan scan_label(const char* label, std::size_t size) noexcept {
+LabelScan scan_label(const char* label, std::size_t size) {
   LabelScan scan;
   std::uint32_t zero = no_zero;
   std::uint8_t flags_all = 0xFF;
   std::uint32_t last_set = 0xFFFFFFFF;
   MarkRun marks;
+  StarterBoundedMarks<Tables> long_marks;
   // The last code point of the NFD, and whether it was a piece of a
   // decomposition, whose order with the next one is to be checked.
   LazyClass<Tables> previous;
   bool previous_piece = false;
-  for (std::size_t pos = 0; pos < size;) {
+  // The end of the text and the next poll are one test.
+  for (std::size_t pos = 0, stop = std::min(size, cancel_poll_interval);;) {
+    if (pos >= stop) {
+      if (pos >= size) break;
+      poll_cancel();
+      stop = std::min(size, pos + cancel_poll_interval);
+    }
     const auto c = static_cast<unsigned char>(label[pos]);
     if (c < 0x80) {
       ++pos;
       marks.length = 0;
+      if (long_marks.length != 0) long_marks.close(c);
       previous.set(c, 0);
       previous_piece = false;
       if (static_cast<unsigned>((c | 0x20) - 'a') < 26) {
@@ -608,6 +671,8 @@ LabelScan scan_label(const char* label, std::size_t size) noexcept {
       scan.mixed_numbers |= zero != digit_zero;
     }
     if ((record.flags & SecurityFlag::decomposes) == 0) {
+      const bool nonspacing = (record.flags & SecurityFlag::nonspacing_mark) != 0;
+      long_marks.step(cp, nonspacing, previous);
       int cls = -1;
       if (previous_piece) {
         cls = combining_class_of<Tables>(cp);
@@ -615,12 +680,13 @@ LabelScan scan_label(const char* label, std::size_t size) noexcept {
       }
       previous.set(cp, cls);
       previous_piece = false;
-      scan.marks_broken |= !marks.add(cp, (record.flags & SecurityFlag::nonspacing_mark) != 0);
+      scan.marks_broken |= !marks.add(cp, nonspacing);
       continue;
     }
     // Jamo are starters and no marks.
     if (cp - hangul::s_base < hangul::s_count) {
       marks.length = 0;
+      long_marks.step(hangul::l_base, false, previous);
       previous.set(hangul::l_base, 0);
       previous_piece = false;
       continue;
@@ -630,16 +696,18 @@ LabelScan scan_label(const char* label, std::size_t size) noexcept {
     const std::uint32_t count = pieces_of<Tables>(cp, pieces, jamo);
     for (std::uint32_t i = 0; i < count; ++i) {
       const std::uint32_t piece = pieces[i];
+      const bool nonspacing =
+          piece >= 0x0300 && (Tables::security(piece).flags & SecurityFlag::nonspacing_mark) != 0;
+      long_marks.step(piece, nonspacing, previous);
       const std::uint8_t cls = combining_class_of<Tables>(piece);
       scan.marks_need_order |= cls != 0 && cls < previous.get();
       previous.set(piece, cls);
       previous_piece = true;
-      const bool nonspacing =
-          piece >= 0x0300 && (Tables::security(piece).flags & SecurityFlag::nonspacing_mark) != 0;
       scan.marks_broken |= !marks.add(piece, nonspacing);
     }
   }
   scan.all_allowed = (flags_all & SecurityFlag::allowed) != 0;
+  scan.marks_broken_in_any_order = long_marks.broken_at_end();
   return scan;
 }
 
@@ -671,13 +739,15 @@ bool nfd_marks_broken_ordered(const char* label, std::size_t size, SecurityScrat
       nfd_into<Tables>(scratch.points.data.get(), count, scratch.nfd, scratch.order);
   const std::uint32_t* nfd = scratch.nfd.data.get();
   MarkRun marks;
-  for (std::size_t i = 0; i < nfd_size; ++i) {
-    const std::uint32_t cp = nfd[i];
-    const bool nonspacing =
-        cp >= 0x80 && (Tables::security(cp).flags & SecurityFlag::nonspacing_mark) != 0;
-    if (!marks.add(cp, nonspacing)) return true;
-  }
-  return false;
+  return any_in_polled_chunks(0, nfd_size, [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      const std::uint32_t cp = nfd[i];
+      const bool nonspacing =
+          cp >= 0x80 && (Tables::security(cp).flags & SecurityFlag::nonspacing_mark) != 0;
+      if (!marks.add(cp, nonspacing)) return true;
+    }
+    return false;
+  });
 }
 
 bool is_ascii_word_point(std::uint32_t cp) noexcept {
@@ -717,8 +787,14 @@ bool maps_to_ascii_word(std::uint32_t cp, std::uint8_t flags) noexcept {
 // neither NFD needs its ordering, nor the skeleton to be written: the first
 // code point that maps outside ASCII answers.
 template <class Tables>
-bool skeleton_is_ascii_word(const char* label, std::size_t size) noexcept {
-  for (std::size_t pos = 0; pos < size;) {
+bool skeleton_is_ascii_word(const char* label, std::size_t size) {
+  // The end of the text and the next poll are one test.
+  for (std::size_t pos = 0, stop = std::min(size, cancel_poll_interval);;) {
+    if (pos >= stop) {
+      if (pos >= size) break;
+      poll_cancel();
+      stop = std::min(size, pos + cancel_poll_interval);
+    }
     std::uint32_t cp = static_cast<unsigned char>(label[pos]);
     if (cp < 0x80) {
       ++pos;
@@ -768,7 +844,8 @@ DisplayRule judge_label(const char* label, std::size_t size, const char* host,
   }
   if (!within_moderately_restrictive(scan)) return DisplayRule::restriction_level;
   if (scan.mixed_numbers) return DisplayRule::mixed_numbers;
-  if (scan.marks_need_order ? nfd_marks_broken_ordered<Tables>(label, size, lazy.get())
+  if (scan.marks_need_order ? scan.marks_broken_in_any_order ||
+                                  nfd_marks_broken_ordered<Tables>(label, size, lazy.get())
                             : scan.marks_broken) {
     return DisplayRule::nonspacing_marks;
   }
@@ -827,7 +904,7 @@ class AsciiLabels {
 
 template <class Tables>
 DisplayRule safe_display_with(const char* host, std::size_t size, std::string& display,
-                              bool& display_is_text, AsciiLabels ascii) {
+                              bool& display_is_text, AsciiLabels ascii, LazyScratch& lazy) {
   display_is_text = true;
   std::size_t first = 0;
   while (first < size && static_cast<unsigned char>(host[first]) < 0x80) ++first;
@@ -836,16 +913,25 @@ DisplayRule safe_display_with(const char* host, std::size_t size, std::string& d
   std::size_t start = first;
   while (start != 0 && host[start - 1] != '.') --start;
 
-  LazyScratch lazy;
   int last_ascii = -1;
   std::size_t copied = 0;
   std::size_t label_index = 0;
   for (std::size_t i = 0; i < start; ++i) label_index += host[i] == '.';
   DisplayRule first_rule = DisplayRule::none;
+  CancelCountdown countdown;
   for (;; ++label_index) {
     std::size_t stop = start;
     unsigned char seen = 0;
-    while (stop < size && host[stop] != '.') seen |= static_cast<unsigned char>(host[stop++]);
+    const std::size_t near = std::min(size, start + 64);
+    while (stop < near && host[stop] != '.') seen |= static_cast<unsigned char>(host[stop++]);
+    if (stop == near && stop != size) {
+      // A long label: its end found first, then its bytes gathered in a loop
+      // that the compiler vectorises.
+      const void* const dot = std::memchr(host + stop, '.', size - stop);
+      const std::size_t end =
+          dot == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(dot) - host);
+      for (; stop < end; ++stop) seen |= static_cast<unsigned char>(host[stop]);
+    }
     if (seen >= 0x80) {
       const DisplayRule rule =
           judge_label<Tables>(host + start, stop - start, host, size, last_ascii, lazy);
@@ -865,6 +951,7 @@ DisplayRule safe_display_with(const char* host, std::size_t size, std::string& d
       }
     }
     if (stop == size) break;
+    countdown.tick(stop + 1 - start);
     start = stop + 1;
   }
   if (!display_is_text) display.append(host + copied, size - copied);
@@ -907,6 +994,10 @@ HostOutcome host_skeleton_into(const char* text, std::size_t size, const Normali
   });
   if (same && !outcome.unicode_is_text) skeleton.swap(unicode);
   outcome.unicode_is_text = outcome.unicode_is_text && same;
+  // The Unicode form is only scratch here: a long one is given back at
+  // once, so that it is not held while the caller copies the skeleton, nor
+  // kept after the call.
+  if (unicode.capacity() > long_scratch_string_bytes) std::string().swap(unicode);
   return outcome;
 }
 
@@ -914,28 +1005,75 @@ DisplayRule safe_display(const char* unicode, std::size_t size, UnicodeVersion v
                          std::string& display, bool& display_is_text, const char* ascii,
                          std::size_t ascii_size) {
   display_is_text = true;
+  LazyScratch lazy;
   return with_unicode_tables(version, DisplayRule::none, [&](auto tables) {
     return safe_display_with<decltype(tables)>(unicode, size, display, display_is_text,
-                                               AsciiLabels(ascii, ascii_size));
+                                               AsciiLabels(ascii, ascii_size), lazy);
   });
 }
+
+namespace {
+
+// Below this, a label kept is encoded again in less time than finding
+// whether the ASCII form could be written beside the Unicode form.
+constexpr std::size_t ascii_form_beside_bytes = 4096;
+
+// Whether text is all ASCII and holds a label that starts "xn--", in any
+// case: then its ASCII form is its labels as they stand or lowered.
+bool ascii_with_ace_label(const char* text, std::size_t size) noexcept {
+  unsigned char seen = 0;
+  for (std::size_t i = 0; i < size; ++i) seen |= static_cast<unsigned char>(text[i]);
+  if (seen >= 0x80) return false;
+  // Found by its "--", the rarer part.
+  for (const char* dash = static_cast<const char*>(std::memchr(text, '-', size));
+       dash != nullptr && dash + 1 < text + size;
+       dash = static_cast<const char*>(std::memchr(dash + 1, '-', text + size - dash - 1))) {
+    const std::size_t at = static_cast<std::size_t>(dash - text);
+    if (at >= 2 && dash[1] == '-' && (text[at - 2] | 0x20) == 'x' && (text[at - 1] | 0x20) == 'n' &&
+        (at == 2 || text[at - 3] == '.')) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
 
 HostOutcome host_to_display_into(const char* text, std::size_t size,
                                  const NormalizeOptions& options, std::string& unicode,
                                  std::string& display, DisplayRule& rule) {
   rule = DisplayRule::none;
-  HostOutcome outcome = host_to_unicode_into(text, size, options, unicode);
+  // The ASCII form of an ASCII host is its labels as they stand (or
+  // lowered), so for a long one with an "xn--" label it costs little beside
+  // the Unicode form, and a label the display keeps is then copied from it
+  // rather than encoded again. Other hosts, most of them, take the Unicode
+  // form alone, and a label kept is encoded again.
+  LazyScratch lazy;
+  const bool with_ascii = size > ascii_form_beside_bytes && ascii_with_ace_label(text, size);
+  std::string* const ascii = with_ascii ? &lazy.get().ascii : nullptr;
+  HostOutcome outcome = with_ascii ? host_check_into(text, size, options, *ascii, unicode)
+                                   : host_to_unicode_into(text, size, options, unicode);
   if (!outcome.ok) return outcome;
   // An ASCII text that is its own Unicode form has only ASCII labels.
   if (outcome.unicode_is_text && outcome.text_is_ascii) return outcome;
   const UnicodeForm form = unicode_form(outcome, text, size, unicode);
+  const UnicodeForm ascii_form =
+      !with_ascii ? UnicodeForm{nullptr, 0}
+                  : outcome.ascii_is_text ? UnicodeForm{text, size}
+                                          : UnicodeForm{ascii->data(), ascii->size()};
   bool display_is_text = true;
-  rule = safe_display(form.data, form.size, options.version, display, display_is_text);
+  rule = with_unicode_tables(options.version, DisplayRule::none, [&](auto tables) {
+    return safe_display_with<decltype(tables)>(form.data, form.size, display, display_is_text,
+                                               AsciiLabels(ascii_form.data, ascii_form.size),
+                                               lazy);
+  });
   if (!display_is_text) {
     outcome.unicode_is_text = false;
   } else if (!outcome.unicode_is_text) {
     display.swap(unicode);
   }
+  // As in host_skeleton_into, unicode is only scratch.
+  if (unicode.capacity() > long_scratch_string_bytes) std::string().swap(unicode);
   return outcome;
 }
 

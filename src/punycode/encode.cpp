@@ -9,6 +9,7 @@
 #include "core/limits.hpp"
 #include "core/utf8.hpp"
 #include "punycode/digits.hpp"
+#include "punycode/encode_few.hpp"
 #include "punycode/encode_sorted.hpp"
 
 namespace ravelin {
@@ -18,7 +19,8 @@ using namespace punycode_digits;
 
 // Labels of at most this many code points take encode_short: their written
 // positions fit one word, and ranking a few dozen keys by counting beats
-// sorting them. Longer labels take the sorted encoder.
+// sorting them. Longer labels take encode_few when their code points from
+// U+0080 up take few values, else the sorted encoder.
 constexpr std::size_t kShortLabelMax = 32;
 
 // The encoder for labels of at most kShortLabelMax code points, none above
@@ -98,6 +100,17 @@ void encode_short(const std::uint32_t* points, std::size_t size, std::string& ou
   out.append(form, text);
 }
 
+// A label longer than kShortLabelMax: kept out of the caller, so that its
+// frame costs the short labels nothing.
+[[gnu::noinline]] bool encode_long(const std::uint32_t* points, std::size_t count,
+                                   std::string& out) {
+  std::uint32_t values[kFewValuesMax];
+  std::uint64_t basic = 0;
+  const std::size_t distinct = few_values(points, count, values, basic);
+  return distinct <= kFewValuesMax ? encode_few(points, count, basic, values, distinct, out)
+                                   : encode_sorted(points, count, out);
+}
+
 }  // namespace
 
 std::string punycode_encode_label_fallback(std::string_view label) {
@@ -134,7 +147,7 @@ bool try_punycode_encode_points(const std::uint32_t* points, std::size_t count, 
     return false;
   }
   const std::size_t start = out.size();
-  if (!encode_sorted(points, count, out)) {
+  if (!encode_long(points, count, out)) {
     out.resize(start);
     error = ErrorCode::punycode_overflow;
     return false;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/cancel.hpp"
 #include "core/scratch.hpp"
 #include "punycode/digits.hpp"
 
@@ -62,12 +63,14 @@ const std::uint64_t* ordered_by_value(const std::uint32_t* points, std::size_t s
   std::uint64_t* order = room(scratch.order, count);
   std::uint32_t min_value = std::numeric_limits<std::uint32_t>::max();
   std::uint32_t max_value = 0;
-  for (std::size_t pos = 0; pos < size; ++pos) {
-    if (points[pos] >= kInitialN) {
-      min_value = std::min(min_value, points[pos]);
-      max_value = std::max(max_value, points[pos]);
+  for_polled_chunks(0, size, [&](std::size_t from, std::size_t to) {
+    for (std::size_t pos = from; pos < to; ++pos) {
+      if (points[pos] >= kInitialN) {
+        min_value = std::min(min_value, points[pos]);
+        max_value = std::max(max_value, points[pos]);
+      }
     }
-  }
+  });
   // Values in a range at most twice as wide as their number, as in a long
   // label of one script or a run of marks: one counting pass over the range
   // orders them, for less than either sort below.
@@ -75,18 +78,22 @@ const std::uint64_t* ordered_by_value(const std::uint32_t* points, std::size_t s
   if (range / 2 <= count) {
     std::uint32_t* slot = room(scratch.slots, range);
     std::fill(slot, slot + range, 0);
-    for (std::size_t pos = 0; pos < size; ++pos) {
-      if (points[pos] >= kInitialN) ++slot[points[pos] - min_value];
-    }
+    for_polled_chunks(0, size, [&](std::size_t from, std::size_t to) {
+      for (std::size_t pos = from; pos < to; ++pos) {
+        if (points[pos] >= kInitialN) ++slot[points[pos] - min_value];
+      }
+    });
     std::uint32_t total = 0;
     for (std::size_t v = 0; v < range; ++v) {
       const std::uint32_t here = slot[v];
       slot[v] = total;
       total += here;
     }
-    for (std::size_t pos = 0; pos < size; ++pos) {
-      if (points[pos] >= kInitialN) order[slot[points[pos] - min_value]++] = key(pos);
-    }
+    for_polled_chunks(0, size, [&](std::size_t from, std::size_t to) {
+      for (std::size_t pos = from; pos < to; ++pos) {
+        if (points[pos] >= kInitialN) order[slot[points[pos] - min_value]++] = key(pos);
+      }
+    });
     return order;
   }
   if (count < kRadixSortMin) {
@@ -114,13 +121,17 @@ const std::uint64_t* ordered_by_value(const std::uint32_t* points, std::size_t s
     }
   };
   std::uint64_t* to = room(scratch.spare, count);
-  for (std::size_t pos = 0; pos < size; ++pos) {
-    if (points[pos] >= kInitialN) ++slot[points[pos] & kDigitMask];
-  }
+  for_polled_chunks(0, size, [&](std::size_t from, std::size_t to_pos) {
+    for (std::size_t pos = from; pos < to_pos; ++pos) {
+      if (points[pos] >= kInitialN) ++slot[points[pos] & kDigitMask];
+    }
+  });
   to_offsets();
-  for (std::size_t pos = 0; pos < size; ++pos) {
-    if (points[pos] >= kInitialN) to[slot[points[pos] & kDigitMask]++] = key(pos);
-  }
+  for_polled_chunks(0, size, [&](std::size_t from, std::size_t to_pos) {
+    for (std::size_t pos = from; pos < to_pos; ++pos) {
+      if (points[pos] >= kInitialN) to[slot[points[pos] & kDigitMask]++] = key(pos);
+    }
+  });
   std::uint64_t* from = to;
   to = order;
   for (unsigned shift = 32 + kDigitBits; shift < 64 && (max_value >> (shift - 32)) != 0;
@@ -130,6 +141,7 @@ const std::uint64_t* ordered_by_value(const std::uint32_t* points, std::size_t s
     to_offsets();
     for (std::size_t j = 0; j < count; ++j) to[slot[(from[j] >> shift) & kDigitMask]++] = from[j];
     std::swap(from, to);
+    poll_cancel();
   }
   return from;
 }
@@ -146,9 +158,11 @@ class WrittenSet {
     bits_ = room(storage, words_ + blocks_);
     tree_ = bits_ + words_;
     std::fill(bits_, bits_ + words_ + blocks_, 0);
-    for (std::size_t pos = 0; pos < size; ++pos) {
-      if (points[pos] < kInitialN) bits_[pos / 64] |= std::uint64_t{1} << (pos % 64);
-    }
+    for_polled_chunks(0, size, [&](std::size_t from, std::size_t to) {
+      for (std::size_t pos = from; pos < to; ++pos) {
+        if (points[pos] < kInitialN) bits_[pos / 64] |= std::uint64_t{1} << (pos % 64);
+      }
+    });
     for (std::size_t word = 0; word < words_; ++word) {
       tree_[word / kWordsPerBlock] += popcount(bits_[word]);
     }
@@ -248,6 +262,7 @@ bool encode_sorted(const std::uint32_t* points, std::size_t size, std::string& o
   std::uint32_t n = kInitialN;
   std::uint32_t bias = kInitialBias;
   std::size_t next = 0;
+  CancelCountdown countdown;
   while (next < count) {
     const std::uint32_t m = value_at(next);
     if (!add_scaled(delta, h, m, n)) return false;
@@ -287,6 +302,7 @@ bool encode_sorted(const std::uint32_t* points, std::size_t size, std::string& o
         next += run;
         last_position += run;
       }
+      countdown.tick(run + 1);
       if (++next == count || value_at(next) != m) break;
       const std::size_t position = position_at(next);
       const std::uint64_t smaller_before =

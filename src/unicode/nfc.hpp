@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/cancel.hpp"
 #include "core/scratch.hpp"
 #include "core/utf8.hpp"
 #include "unicode/tables.hpp"
@@ -40,25 +41,61 @@ std::size_t nfd_into(const std::uint32_t* input, std::size_t size,
 
 // True when points[0, size) is certainly in NFC, so that nfc would return it
 // unchanged: no code point with a quick-check answer other than Yes, and the
-// marks in canonical order. One pass; false sends the text to nfc.
+// marks in canonical order. One pass; false sends the text to nfc. Polls
+// (core/cancel.hpp) on long text.
 template <class Tables>
-bool nfc_quick_yes(const std::uint32_t* points, std::size_t size) noexcept {
+bool nfc_quick_yes(const std::uint32_t* points, std::size_t size) {
   std::uint8_t previous_class = 0;
-  for (std::size_t i = 0; i < size; ++i) {
-    const std::uint32_t cp = points[i];
-    // Nothing below U+0300 combines or decomposes.
-    if (cp < 0x0300) {
-      previous_class = 0;
-      continue;
+  return !any_in_polled_chunks(0, size, [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      const std::uint32_t cp = points[i];
+      // Nothing below U+0300 combines or decomposes.
+      if (cp < 0x0300) {
+        previous_class = 0;
+        continue;
+      }
+      const std::uint8_t c = Tables::combining_class(cp);
+      if ((c != 0 && c < previous_class) || Tables::nfc_quick_check(cp) != QuickCheck::Yes) {
+        return true;
+      }
+      previous_class = c;
     }
-    const std::uint8_t c = Tables::combining_class(cp);
-    if ((c != 0 && c < previous_class) || Tables::nfc_quick_check(cp) != QuickCheck::Yes) {
-      return false;
-    }
-    previous_class = c;
-  }
-  return true;
+    return false;
+  });
 }
+
+// Whether NFC may cut text before cp: NFC of the text before it and NFC of
+// the text from it on, put together, are NFC of the whole. True for a
+// starter whose quick-check answer is Yes: no mark is reordered across it,
+// and it composes with nothing before it.
+template <class Tables>
+bool nfc_boundary_before(std::uint32_t cp) noexcept {
+  return cp < 0x0300 ||
+         (Tables::combining_class(cp) == 0 && Tables::nfc_quick_check(cp) == QuickCheck::Yes);
+}
+
+// The last position of points[0, size) before which NFC may cut the text
+// (see nfc_boundary_before), or 0 when there is none: what comes after it
+// may still compose or be reordered with text that follows.
+template <class Tables>
+std::size_t nfc_last_boundary(const std::uint32_t* points, std::size_t size) noexcept {
+  while (size != 0 && !nfc_boundary_before<Tables>(points[size - 1])) --size;
+  return size == 0 ? 0 : size - 1;
+}
+
+// Appends the NFC form of input[0, size) to out, whose first out_size
+// elements are kept, and returns out's new size; work and order are scratch.
+// The text is cut at boundaries (nfc_boundary_before) into pieces of about
+// nfc_piece_points code points, and only the pieces that the quick check
+// cannot confirm go through nfc_into, so that the scratch stays small and
+// out holds little more than the result. Polls between pieces
+// (core/cancel.hpp). input must not lie in out, work or order.
+template <class Tables>
+std::size_t nfc_append(const std::uint32_t* input, std::size_t size,
+                       ScratchBlock<std::uint32_t>& out, std::size_t out_size,
+                       ScratchBlock<std::uint32_t>& work, ScratchBlock<std::uint32_t>& order);
+
+constexpr std::size_t nfc_piece_points = std::size_t{1} << 16;
 
 #define RAVELIN_NFC_EXTERN(NS, ID, TEXT)                                                   \
   extern template CodePoints nfc<NS::Tables>(const CodePoints& input);                    \
@@ -69,7 +106,11 @@ bool nfc_quick_yes(const std::uint32_t* points, std::size_t size) noexcept {
   extern template std::size_t nfd_into<NS::Tables>(const std::uint32_t* input,            \
                                                    std::size_t size,                      \
                                                    ScratchBlock<std::uint32_t>& out,      \
-                                                   ScratchBlock<std::uint32_t>& order);
+                                                   ScratchBlock<std::uint32_t>& order);  \
+  extern template std::size_t nfc_append<NS::Tables>(                                     \
+      const std::uint32_t* input, std::size_t size, ScratchBlock<std::uint32_t>& out,     \
+      std::size_t out_size, ScratchBlock<std::uint32_t>& work,                            \
+      ScratchBlock<std::uint32_t>& order);
 RAVELIN_UNICODE_VERSIONS(RAVELIN_NFC_EXTERN)
 #undef RAVELIN_NFC_EXTERN
 
@@ -122,7 +163,12 @@ template <class ClassOf>
 void canonical_order(std::uint32_t* points, std::size_t size, ClassOf class_of,
                      ScratchBlock<std::uint32_t>& scratch) {
   std::size_t i = 0;
+  std::size_t poll_at = cancel_poll_interval;
   while (i < size) {
+    if (i >= poll_at) {
+      poll_cancel();
+      poll_at = i + cancel_poll_interval;
+    }
     std::uint8_t c = class_of(points[i]);
     if (c == 0) {
       ++i;
@@ -139,6 +185,10 @@ void canonical_order(std::uint32_t* points, std::size_t size, ClassOf class_of,
       if (++i == size) break;
       c = class_of(points[i]);
       if (c == 0) break;
+      if (i >= poll_at) {
+        poll_cancel();
+        poll_at = i + cancel_poll_interval;
+      }
     }
     // points[i], when there is one, is a starter: the next scan skips it.
     const std::size_t length = i - start;
@@ -163,20 +213,24 @@ void canonical_order(std::uint32_t* points, std::size_t size, ClassOf class_of,
       std::size_t first_of_class[256] = {};
       std::uint32_t* keyed =
           scratch.capacity >= length ? scratch.data.get() : scratch.grow(length, nullptr, 0);
-      for (std::size_t k = 0; k < length; ++k) {
-        const std::uint8_t mark_class = class_of(run[k]);
-        ++first_of_class[mark_class];
-        keyed[k] = std::uint32_t{mark_class} << 24 | run[k];
-      }
+      for_polled_chunks(0, length, [&](std::size_t from, std::size_t to) {
+        for (std::size_t k = from; k < to; ++k) {
+          const std::uint8_t mark_class = class_of(run[k]);
+          ++first_of_class[mark_class];
+          keyed[k] = std::uint32_t{mark_class} << 24 | run[k];
+        }
+      });
       std::size_t total = 0;
       for (std::size_t& slot : first_of_class) {
         const std::size_t count = slot;
         slot = total;
         total += count;
       }
-      for (std::size_t k = 0; k < length; ++k) {
-        run[first_of_class[keyed[k] >> 24]++] = keyed[k] & 0xFFFFFFu;
-      }
+      for_polled_chunks(0, length, [&](std::size_t from, std::size_t to) {
+        for (std::size_t k = from; k < to; ++k) {
+          run[first_of_class[keyed[k] >> 24]++] = keyed[k] & 0xFFFFFFu;
+        }
+      });
     }
   }
 }

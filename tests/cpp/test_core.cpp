@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ascii.hpp"
 #include "core/errors.hpp"
 #include "core/scratch.hpp"
 #include "core/utf8.hpp"
@@ -181,6 +182,16 @@ TEST(Utf8, HasNonAscii) {
   EXPECT_FALSE(has_non_ascii(std::string("a\0\x7F", 3)));
   EXPECT_TRUE(has_non_ascii("ab\x80"));
   EXPECT_TRUE(has_non_ascii("\xC3\xA9"));
+}
+
+// The URL Standard's forbidden domain code points, and nothing else.
+TEST(Ascii, ForbiddenDomainCodePoints) {
+  const std::string listed = "#%/:<>?@[\\]^|";
+  for (std::uint32_t cp = 0; cp <= 0x10FFFF; ++cp) {
+    const bool forbidden =
+        cp <= 0x20 || cp == 0x7F || (cp < 0x80 && listed.find(static_cast<char>(cp)) != std::string::npos);
+    ASSERT_EQ(is_forbidden_domain_code_point(cp), forbidden) << cp;
+  }
 }
 
 struct TestScratch {

@@ -14,6 +14,7 @@
 #include "core/errors.hpp"
 #include "core/utf8.hpp"
 #include "punycode/backend.hpp"
+#include "punycode/encode_few.hpp"
 #include "punycode/punycode.hpp"
 #include "support/outcome.hpp"
 #include "support/punycode_reference.hpp"
@@ -24,6 +25,7 @@ using namespace ravelin;
 using ravelin_test::hex;
 using ravelin_test::outcome;
 using ravelin_test::punycode_encode_reference;
+using ravelin_test::punycode_encode_with_few_values_encoder;
 using ravelin_test::punycode_encode_with_sorted_encoder;
 
 namespace {
@@ -448,6 +450,34 @@ TEST(Punycode, SortedEncoderAgreesWithTheReference) {
     ASSERT_EQ(punycode_encode_with_sorted_encoder(points), punycode_encode_reference(points))
         << kind;
   }
+}
+
+// Labels of one to kFewValuesMax values from U+0080 up, short and long, with
+// runs of one value and values past the scalar ones (which only these
+// internal entry points can be handed), and the first label with one value
+// too many, which the encoder refuses to take.
+TEST(Punycode, FewValuesEncoderAgreesWithTheReference) {
+  using ravelin::punycode_digits::kFewValuesMax;
+  LabelGenerator gen(11);
+  for (int round = 0; round < 2000; ++round) {
+    CodePoints alphabet;
+    for (std::size_t i = gen.pick(1, kFewValuesMax); i > 0; --i) {
+      alphabet.push_back(round % 10 == 0 ? static_cast<std::uint32_t>(gen.pick(0x80, 0xFFFFFFFF))
+                                         : gen.non_ascii());
+    }
+    const std::size_t run = round % 7 == 0 ? gen.pick(2, 300) : 1;
+    CodePoints points;
+    for (std::size_t length = gen.pick(1, round % 20 == 0 ? 6000 : 200); points.size() < length;) {
+      const std::uint32_t cp = gen.pick(0, 3) == 0 ? 'a' : alphabet[gen.pick(0, alphabet.size() - 1)];
+      points.insert(points.end(), run, cp);
+    }
+    points.push_back(alphabet.front());
+    ASSERT_EQ(punycode_encode_with_few_values_encoder(points), punycode_encode_reference(points))
+        << hex(points);
+  }
+  CodePoints many;
+  for (std::uint32_t v = 0; v <= kFewValuesMax; ++v) many.push_back(0x4E00 + v);
+  EXPECT_EQ(outcome([&] { punycode_encode_with_few_values_encoder(many); }), "label_length_limit");
 }
 
 TEST(Punycode, CodePointFormsMatchTheStringForms) {

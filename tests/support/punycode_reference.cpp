@@ -6,6 +6,7 @@
 #include "core/errors.hpp"
 #include "core/limits.hpp"
 #include "punycode/digits.hpp"
+#include "punycode/encode_few.hpp"
 #include "punycode/encode_sorted.hpp"
 
 namespace ravelin_test {
@@ -56,6 +57,18 @@ std::string punycode_encode_reference(const ravelin::CodePoints& label) {
 std::string punycode_encode_with_sorted_encoder(const ravelin::CodePoints& points) {
   std::string out;
   if (!encode_sorted(points.data(), points.size(), out)) throw_error(ErrorCode::punycode_overflow);
+  return out;
+}
+
+std::string punycode_encode_with_few_values_encoder(const ravelin::CodePoints& points) {
+  std::uint32_t values[kFewValuesMax];
+  std::uint64_t basic = 0;
+  const std::size_t count = few_values(points.data(), points.size(), values, basic);
+  if (count > kFewValuesMax) throw_error(ErrorCode::label_length_limit);
+  std::string out;
+  if (!encode_few(points.data(), points.size(), basic, values, count, out)) {
+    throw_error(ErrorCode::punycode_overflow);
+  }
   return out;
 }
 

@@ -18,6 +18,11 @@ std::string punycode_encode_reference(const ravelin::CodePoints& points);
 // labels of fewer than 2^32 code points.
 std::string punycode_encode_with_sorted_encoder(const ravelin::CodePoints& points);
 
+// The encoder for labels of few values on any label whose code points from
+// 0x80 up take at most kFewValuesMax values, short ones included. Same
+// contract as above.
+std::string punycode_encode_with_few_values_encoder(const ravelin::CodePoints& points);
+
 // The plain decoder, for labels that start with the prefix: the code points,
 // or the RavelinError the production decoder throws for the same label.
 ravelin::CodePoints punycode_decode_reference(const std::string& label);
