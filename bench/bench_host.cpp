@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "host/normalize.hpp"
-#include "host/security.hpp"
+#include "security/display.hpp"
+#include "security/skeleton.hpp"
 #include "unicode/tables.hpp"
 
 namespace {

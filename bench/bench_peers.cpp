@@ -29,7 +29,8 @@
 #include "core/errors.hpp"
 #include "domain/service.hpp"
 #include "host/normalize.hpp"
-#include "host/security.hpp"
+#include "security/display.hpp"
+#include "security/skeleton.hpp"
 
 // libidn2's label codec. Its header does not declare it and the library
 // exports it only under a non-default symbol version, so it is looked up at

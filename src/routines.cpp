@@ -14,9 +14,10 @@
 #include "domain/service.hpp"
 #include "domain/url_input.hpp"
 #include "host/normalize.hpp"
-#include "host/security.hpp"
 #include "punycode/backend.hpp"
 #include "r_text.h"
+#include "security/display.hpp"
+#include "security/skeleton.hpp"
 #include "unicode/versions.hpp"
 
 using namespace ravelin;
@@ -370,8 +371,7 @@ Rcpp::List host_check_cpp(Rcpp::CharacterVector hosts, std::string unicode_versi
   Rcpp::CharacterVector display(n);
   Rcpp::CharacterVector display_rule(n, NA_STRING);
   // One string per rule, made at its first use.
-  Rcpp::CharacterVector rule_names(static_cast<R_xlen_t>(DisplayRule::whole_script_confusable) + 1,
-                                   NA_STRING);
+  Rcpp::CharacterVector rule_names(static_cast<R_xlen_t>(display_rule_count), NA_STRING);
   std::string ascii_form;
   std::string unicode_form;
   std::string display_form;

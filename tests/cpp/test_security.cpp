@@ -13,7 +13,8 @@
 
 #include "core/utf8.hpp"
 #include "host/normalize.hpp"
-#include "host/security.hpp"
+#include "security/display.hpp"
+#include "security/skeleton.hpp"
 #include "support/versions.hpp"
 #include "unicode/tables.hpp"
 #include "unicode/versions.hpp"

@@ -70,7 +70,8 @@
 
 #include "core/utf8.hpp"
 #include "host/normalize.hpp"
-#include "host/security.hpp"
+#include "security/display.hpp"
+#include "security/skeleton.hpp"
 #include "support/text.hpp"
 #include "unicode/tables.hpp"
 #include "unicode/versions.hpp"
