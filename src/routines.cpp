@@ -158,6 +158,13 @@ NormalizeOptions host_options(const std::string& unicode_version, bool check_hyp
   return options;
 }
 
+// The R functions check the level; any other text is an error here too.
+DisplayLevel display_level(const std::string& level) {
+  if (level == "moderate") return DisplayLevel::moderate;
+  if (level == "high") return DisplayLevel::high;
+  Rcpp::stop("Unknown display level: " + level);
+}
+
 // The R string of a form that is the host's own text: the element itself
 // when R holds it as that UTF-8 (ASCII, or marked UTF-8), as most hosts
 // are, so that no new string is made and R's string cache is not searched.
@@ -339,16 +346,19 @@ Rcpp::List unicode_versions_cpp() {
 // [[Rcpp::export(rng = false)]]
 Rcpp::CharacterVector host_to_unicode_cpp(Rcpp::CharacterVector hosts, std::string unicode_version,
                                           bool check_hyphens, bool use_std3_ascii_rules,
-                                          bool verify_dns_length, bool url_rules, bool safe) {
+                                          bool verify_dns_length, bool url_rules, bool safe,
+                                          std::string level) {
   const NormalizeOptions options = host_options(unicode_version, check_hyphens,
                                                 use_std3_ascii_rules, verify_dns_length, url_rules);
+  const DisplayLevel display = display_level(level);
   if (!safe) return transform_hosts(hosts, options, false, host_to_unicode_into);
   std::string unicode;
   return transform_hosts(hosts, options, false,
-                         [&unicode](const char* text, std::size_t size,
-                                    const NormalizeOptions& o, std::string& display) {
+                         [&unicode, display](const char* text, std::size_t size,
+                                             const NormalizeOptions& o, std::string& shown) {
                            DisplayRule rule = DisplayRule::none;
-                           return host_to_display_into(text, size, o, unicode, display, rule);
+                           return host_to_display_into(text, size, o, unicode, shown, rule,
+                                                       display);
                          });
 }
 
@@ -359,9 +369,10 @@ Rcpp::CharacterVector host_to_unicode_cpp(Rcpp::CharacterVector hosts, std::stri
 // [[Rcpp::export(rng = false)]]
 Rcpp::List host_check_cpp(Rcpp::CharacterVector hosts, std::string unicode_version,
                           bool check_hyphens, bool use_std3_ascii_rules, bool verify_dns_length,
-                          bool url_rules) {
+                          bool url_rules, std::string level) {
   const NormalizeOptions options = host_options(unicode_version, check_hyphens,
                                                 use_std3_ascii_rules, verify_dns_length, url_rules);
+  const DisplayLevel chosen_level = display_level(level);
   const R_xlen_t n = hosts.size();
   Rcpp::CharacterVector ascii(n);
   Rcpp::CharacterVector unicode(n);
@@ -415,7 +426,7 @@ Rcpp::List host_check_cpp(Rcpp::CharacterVector hosts, std::string unicode_versi
           bool display_is_text = false;
           const DisplayRule rule =
               safe_display(shown.data(), shown.size(), options.version, display_form,
-                           display_is_text, ascii_text.data(), ascii_text.size());
+                           display_is_text, ascii_text.data(), ascii_text.size(), chosen_level);
           display[i] = display_is_text ? SEXP(unicode[i]) : make_utf8(display_form);
           if (rule != DisplayRule::none) {
             const auto k = static_cast<R_xlen_t>(rule);
