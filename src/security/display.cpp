@@ -11,10 +11,16 @@
 #include "core/limits.hpp"
 #include "punycode/encode.hpp"
 #include "security/label_scan.hpp"
+#include "security/neighbours.hpp"
 #include "security/rules/ascii_lookalike.hpp"
+#include "security/rules/cjk_pattern.hpp"
+#include "security/rules/country_letter.hpp"
+#include "security/rules/digit_lookalike.hpp"
+#include "security/rules/lookalike_punctuation.hpp"
 #include "security/rules/nonspacing_marks.hpp"
 #include "security/scratch.hpp"
 #include "security/scripts.hpp"
+#include "security/top_level.hpp"
 #include "unicode/tables.hpp"
 
 namespace ravelin {
@@ -55,23 +61,27 @@ const char* display_rule_name(DisplayRule rule) noexcept {
 
 namespace {
 
-// Whether the last label that is not empty holds only ASCII.
-inline bool last_label_is_ascii(const char* host, std::size_t size) noexcept {
-  std::size_t end = size;
-  while (end != 0 && host[end - 1] == '.') --end;
-  for (std::size_t i = end; i != 0 && host[i - 1] != '.'; --i) {
-    if (static_cast<unsigned char>(host[i - 1]) >= 0x80) return false;
-  }
-  return true;
+// The rules that read a label's neighbours, on its code points: the label
+// scan found a code point that one of them judges.
+template <class Tables>
+DisplayRule judge_neighbours(const char* label, std::size_t size, const TopLevel& top,
+                             LazyScratch& lazy) {
+  SecurityScratch& scratch = lazy.get();
+  std::size_t count = 0;
+  // Not what host_to_unicode_into writes: shown as it stands.
+  if (!decode_into(label, size, scratch.points, count)) return DisplayRule::none;
+  const LabelPoints points{scratch.points.data.get(), count};
+  if (lookalike_punctuation_breaks<Tables>(points, top)) return DisplayRule::lookalike_punctuation;
+  if (cjk_pattern_breaks<Tables>(points)) return DisplayRule::cjk_pattern;
+  if (digit_lookalike_breaks<Tables>(points)) return DisplayRule::digit_lookalike;
+  return DisplayRule::none;
 }
 
-// The rule a non-ASCII label breaks first, or none. last_ascii caches
-// last_label_is_ascii for the host: -1 until a label asks.
+// The rule a non-ASCII label breaks first, or none.
 template <class Tables>
-DisplayRule judge_label(const char* label, std::size_t size, const char* host,
-                        std::size_t host_size, DisplayLevel level, int& last_ascii,
-                        LazyScratch& lazy) {
-  LabelScan scan = scan_label<Tables>(label, size);
+DisplayRule judge_label(const char* label, std::size_t size, const TopLevel& top,
+                        DisplayLevel level, LazyScratch& lazy) {
+  const LabelScan scan = scan_label<Tables>(label, size);
   // Not what host_to_unicode_into writes: shown as it stands.
   if (scan.malformed) return DisplayRule::none;
   if (!scan.all_allowed) return DisplayRule::identifier_status;
@@ -82,12 +92,20 @@ DisplayRule judge_label(const char* label, std::size_t size, const char* host,
                             : scan.marks_broken) {
     return DisplayRule::nonspacing_marks;
   }
-  if (scan.scripts.one_script_but_latin()) {
-    if (last_ascii < 0) last_ascii = last_label_is_ascii(host, host_size) ? 1 : 0;
-    if (last_ascii == 1 && skeleton_is_ascii_word<Tables>(label, size)) {
-      return DisplayRule::whole_script_confusable;
-    }
+  const bool reads_as_ascii = scan.ascii_word_skeleton && !in_country_script(scan.scripts, top);
+  if (reads_as_ascii && scan.scripts.one_script_but_latin()) {
+    return DisplayRule::whole_script_confusable;
   }
+  if (scan.mark_off_script) return DisplayRule::mark_script;
+  if (scan.dot_above) return DisplayRule::dot_above;
+  const std::uint8_t letters_allowed =
+      scan.country_letters == 0 ? 0 : country_letters_allowed(scan.country_letters, top);
+  if (scan.country_letters != letters_allowed) return DisplayRule::country_letter;
+  if (scan.needs_neighbours) {
+    const DisplayRule rule = judge_neighbours<Tables>(label, size, top, lazy);
+    if (rule != DisplayRule::none) return rule;
+  }
+  if (reads_as_ascii && letters_allowed == 0) return DisplayRule::ascii_lookalike;
   return DisplayRule::none;
 }
 
@@ -145,7 +163,7 @@ DisplayRule safe_display_with(const char* host, std::size_t size, std::string& d
   std::size_t start = first;
   while (start != 0 && host[start - 1] != '.') --start;
 
-  int last_ascii = -1;
+  const TopLevel top(host, size);
   std::size_t copied = 0;
   std::size_t label_index = 0;
   for (std::size_t i = 0; i < start; ++i) label_index += host[i] == '.';
@@ -166,7 +184,7 @@ DisplayRule safe_display_with(const char* host, std::size_t size, std::string& d
     }
     if (seen >= 0x80) {
       const DisplayRule rule =
-          judge_label<Tables>(host + start, stop - start, host, size, level, last_ascii, lazy);
+          judge_label<Tables>(host + start, stop - start, top, level, lazy);
       if (rule != DisplayRule::none) {
         if (first_rule == DisplayRule::none) first_rule = rule;
         if (display_is_text) {

@@ -6,6 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "security/rules/cjk_pattern.hpp"
+#include "security/rules/country_letter.hpp"
+#include "security/rules/dot_above.hpp"
+#include "security/rules/mark_script.hpp"
 #include "security/rules/nonspacing_marks.hpp"
 #include "security/scratch.hpp"
 #include "security/scripts.hpp"
@@ -26,9 +30,32 @@ struct LabelScan {
   // breaks the rule in any order: ordering moves no mark out of it.
   bool marks_broken_in_any_order = false;
   bool malformed = false;
+  // mark_script and dot_above, read on the NFD: each nonspacing mark
+  // against the nearest code point before it that is none.
+  bool mark_off_script = false;
+  bool dot_above = false;
+  // The country letters in the label (country_letter.hpp).
+  std::uint8_t country_letters = 0;
+  // Every code point's skeleton is ASCII letters, digits and '-' (or
+  // nothing): the label's skeleton is.
+  bool ascii_word_skeleton = false;
+  // A code point that lookalike_punctuation, cjk_pattern or digit_lookalike
+  // judge with its neighbours: those rules then read the label again.
+  bool needs_neighbours = false;
   // ASCII letters are added to it at the end.
   LabelScripts scripts;
 };
+
+// The mark rules on one nonspacing mark (flags its security flags) and
+// base, the code point of the NFD before it that is no nonspacing mark.
+template <class Tables>
+inline void judge_mark(std::uint32_t mark, std::uint8_t flags, std::uint16_t script_set,
+                       std::uint32_t base, LabelScan& scan) noexcept {
+  if ((flags & SecurityFlag::script_bound_mark) != 0) {
+    scan.mark_off_script |= !mark_shares_script<Tables>(script_set, base);
+  }
+  scan.dot_above |= dot_above_breaks(base, mark);
+}
 
 constexpr std::uint32_t no_zero = 0xFFFFFFFF;
 
@@ -42,6 +69,10 @@ LabelScan scan_label(const char* label, std::size_t size) {
   LabelScan scan;
   std::uint32_t zero = no_zero;
   std::uint8_t flags_all = 0xFF;
+  std::uint8_t flags_any = 0;
+  bool ascii_other = false;
+  bool cjk_context = false;
+  std::uint32_t base = 0;
   std::uint32_t last_set = 0xFFFFFFFF;
   MarkRun marks;
   StarterBoundedMarks<Tables> long_marks;
@@ -63,11 +94,14 @@ LabelScan scan_label(const char* label, std::size_t size) {
       if (long_marks.length != 0) long_marks.close(c);
       previous.set(c, 0);
       previous_piece = false;
+      base = c;
       if (static_cast<unsigned>((c | 0x20) - 'a') < 26) {
         scan.ascii_letter = true;
       } else if (static_cast<unsigned>(c - '0') < 10) {
         if (zero == no_zero) zero = '0';
         scan.mixed_numbers |= zero != '0';
+      } else {
+        ascii_other |= c != '-';
       }
       continue;
     }
@@ -78,6 +112,9 @@ LabelScan scan_label(const char* label, std::size_t size) {
     }
     const SecurityRecord record = Tables::security(cp);
     flags_all &= record.flags;
+    flags_any |= record.flags;
+    scan.country_letters |= country_letter_bit(cp);
+    cjk_context |= is_cjk_contextual(cp);
     if (record.script_set != last_set) {
       last_set = record.script_set;
       add_scripts<Tables>(record.script_set, scan.scripts);
@@ -98,10 +135,16 @@ LabelScan scan_label(const char* label, std::size_t size) {
       previous.set(cp, cls);
       previous_piece = false;
       scan.marks_broken |= !marks.add(cp, nonspacing);
+      if (nonspacing) {
+        judge_mark<Tables>(cp, record.flags, record.script_set, base, scan);
+      } else {
+        base = cp;
+      }
       continue;
     }
     // Jamo are starters and no marks.
     if (cp - hangul::s_base < hangul::s_count) {
+      base = cp;
       marks.length = 0;
       long_marks.step(hangul::l_base, false, previous);
       previous.set(hangul::l_base, 0);
@@ -113,8 +156,15 @@ LabelScan scan_label(const char* label, std::size_t size) {
     const std::uint32_t count = pieces_of<Tables>(cp, pieces, jamo);
     for (std::uint32_t i = 0; i < count; ++i) {
       const std::uint32_t piece = pieces[i];
-      const bool nonspacing =
-          piece >= 0x0300 && (Tables::security(piece).flags & SecurityFlag::nonspacing_mark) != 0;
+      // Nothing below U+0300 is a nonspacing mark.
+      const SecurityRecord piece_record =
+          piece >= 0x0300 ? Tables::security(piece) : SecurityRecord{0, 0, 0};
+      const bool nonspacing = (piece_record.flags & SecurityFlag::nonspacing_mark) != 0;
+      if (nonspacing) {
+        judge_mark<Tables>(piece, piece_record.flags, piece_record.script_set, base, scan);
+      } else {
+        base = piece;
+      }
       long_marks.step(piece, nonspacing, previous);
       const std::uint8_t cls = combining_class_of<Tables>(piece);
       scan.marks_need_order |= cls != 0 && cls < previous.get();
@@ -124,6 +174,10 @@ LabelScan scan_label(const char* label, std::size_t size) {
     }
   }
   scan.all_allowed = (flags_all & SecurityFlag::allowed) != 0;
+  scan.ascii_word_skeleton = !ascii_other && (flags_all & SecurityFlag::ascii_word_skeleton) != 0;
+  scan.needs_neighbours =
+      cjk_context ||
+      (flags_any & (SecurityFlag::reads_as_punctuation | SecurityFlag::reads_as_digit)) != 0;
   scan.marks_broken_in_any_order = long_marks.broken_at_end();
   if (scan.ascii_letter) scan.scripts.add_ascii_letters();
   return scan;
