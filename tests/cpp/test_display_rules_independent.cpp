@@ -38,11 +38,14 @@ namespace {
 // Each as the help page gives it.
 
 // What a reader takes for punctuation that parses a host or URL: the
-// prototypes that make a code point such punctuation, and the code points
-// that read so though confusables.txt gives them no such prototype.
+// prototypes that make a code point such punctuation (unless it is a letter
+// of an alphabet, a digit or a spacing mark, which readers of its script
+// read as such), and the code points that read so though confusables.txt
+// gives them no such prototype.
 const std::set<std::uint32_t> punctuation_prototypes = {
     '-', '.', '/', '\\', ':', '\'', ',', '=', '?', '@', '#', '_', '~', ';', '"', '&', '%', '+',
     '!', 0x00B7};
+const std::set<std::string> punctuation_read_as_itself = {"Lu", "Ll", "Lt", "Lo", "Nd", "Mc"};
 const std::set<std::uint32_t> punctuation_without_prototype = {0x00B7, 0x058A, 0x0337, 0x0338};
 
 // Katakana and ideographs that read as '/', '\', '-' or '|'.
@@ -50,7 +53,7 @@ const std::set<std::uint32_t> stroke_like = {0x30CE, 0x4E3F, 0x4E36, 0x4E40,
                                              0x4E41, 0x4E00, 0x4E28};
 
 // Letters that read as a digit though confusables.txt gives them none.
-const std::set<std::uint32_t> digit_without_prototype = {0x10D9, 0x0577};
+const std::set<std::uint32_t> digit_without_prototype = {0x0437, 0x0577, 0x10D9};
 
 // The letters of one country code, and where they are at home.
 const std::map<std::uint32_t, std::set<std::string>> country_letters = {
@@ -259,7 +262,8 @@ class Rules {
     if (punctuation_without_prototype.count(cp) != 0) return true;
     const CodePoints* prototype = data_.prototype(cp);
     return prototype != nullptr && prototype->size() == 1 &&
-           punctuation_prototypes.count((*prototype)[0]) != 0;
+           punctuation_prototypes.count((*prototype)[0]) != 0 &&
+           punctuation_read_as_itself.count(data_.general_category(cp)) == 0;
   }
 
   bool lookalike_punctuation(const CodePoints& label, const std::string& tld) const {
