@@ -160,9 +160,11 @@ host_normalize <- function(hosts,
 #'   \item{`mark_script`}{a nonspacing mark sits on a letter of another
 #'     script (their Script_Extensions have no script in common): an Arabic
 #'     fatha on a Latin letter, `abَc.com` (kept as `xn--abc-53e.com`), or
-#'     the kana voicing marks
-#'     U+3099 and U+309A on a letter that is not kana. Marks of every script,
-#'     such as the acute accent U+0301, are fine on any letter.}
+#'     the kana voicing marks U+3099 and U+309A on a letter that is not kana
+#'     (from Unicode 17.0.0 on, these marks and the Hebrew points are
+#'     Restricted, and `identifier_status` keeps such labels first). Marks
+#'     of every script, such as the acute accent U+0301, are fine on any
+#'     letter.}
 #'   \item{`dot_above`}{a dot above (U+0307) on `i`, `j` or `l`, or any mark
 #'     on the dotless `ı` or `ȷ`, which reads as a plain `i` or `j`:
 #'     `pi̇xel.com` (an `i` with a second dot) is kept as `xn--pixel-8fd.com`,
@@ -174,9 +176,13 @@ host_normalize <- function(hosts,
 #'     punctuation by which a reader parses a host or URL: a non-ASCII
 #'     character whose `confusables.txt` prototype is one of
 #'     `- . / \ : ' , = ? @ # _ ~ ; " & % + !` or the middle dot `·`
-#'     (U+00B7), the middle dot itself, and the Armenian hyphen `֊` (U+058A)
-#'     and the solidus overlays U+0337 and U+0338, which `confusables.txt`
-#'     leaves out. `abc‐def.com` (a U+2010 HYPHEN) is kept as
+#'     (U+00B7), unless it is a letter of an alphabet, a digit or a spacing
+#'     mark, which readers of its script read as such (the Hebrew yod `י`,
+#'     the Persian zero `۰`, the Devanagari visarga `ः`); the middle dot
+#'     itself; and the Armenian hyphen `֊` (U+058A) and the solidus overlays
+#'     U+0337 and U+0338, which `confusables.txt` leaves out. Modifier
+#'     letters such as the Hawaiian okina `ʻ` (U+02BB) read as an
+#'     apostrophe. `abc‐def.com` (a U+2010 HYPHEN) is kept as
 #'     `xn--abcdef-dg0c.com` and `google·com.com` as `xn--googlecom-5pa.com`.
 #'     The one exception is Catalan's `l·l` under `cat`: `col·legi.cat` is
 #'     shown. The Japanese marks of the next rule are judged there.}
@@ -192,18 +198,20 @@ host_normalize <- function(hosts,
 #'     shown.}
 #'   \item{`digit_lookalike`}{no letter that reads as a digit beside a
 #'     decimal digit: a character whose `confusables.txt` prototype is an
-#'     ASCII digit, and the Georgian `კ` (read as 3) and the Armenian `շ`
-#'     (read as 2), which `confusables.txt` leaves out. Of what a host can
-#'     hold, the data gives the Cyrillic `б` (read as 6) and the Oriya
-#'     visarga `ଃ` (read as 8), so the rule touches Cyrillic, Oriya,
+#'     ASCII digit, and the Cyrillic `з` (read as 3), the Georgian `კ` (3)
+#'     and the Armenian `շ` (2), which `confusables.txt` leaves out. Of what
+#'     a host can hold, the data gives the Cyrillic `б` (read as 6) and the
+#'     Oriya visarga `ଃ` (read as 8), so the rule touches Cyrillic, Oriya,
 #'     Georgian and Armenian labels: `officeკ65.com` is kept as
-#'     `xn--office65-l04a.com`.}
+#'     `xn--office65-l04a.com`, and `1շ.com` and `з4.ru` are kept too.
+#'     (`1б.com` is kept already by `whole_script_confusable`: its skeleton
+#'     is `16`.)}
 #'   \item{`ascii_lookalike`}{a label whose [host_skeleton()] is ASCII
 #'     letters, digits and hyphens only reads as an ASCII name, whatever
 #'     scripts it mixes, and is kept: `gօogle.com` (an Armenian `օ`) as
 #'     `xn--gogle-lkg.com`, and `bսs.com`, `fo૦.com` (a Gujarati zero) and
-#'     `ɡoogle.com` (a Latin script `ɡ`). Under their own top-level labels
-#'     `þ`, `ð` and `ə` do not read as ASCII: `þhktb.is` is shown.}
+#'     `bakı.az`, whose dotless `ı` reads as an `i`. Under their own top-level labels `þ`, `ð` and `ə`
+#'     do not read as ASCII: `þhktb.is` is shown.}
 #' }
 #'
 #' A label in the script of its top-level label's country is what that

@@ -106,9 +106,11 @@ in the label's own script (see below) it is shown: \code{ѕсоре.ru} and
 \item{\code{mark_script}}{a nonspacing mark sits on a letter of another
 script (their Script_Extensions have no script in common): an Arabic
 fatha on a Latin letter, \code{abَc.com} (kept as \verb{xn--abc-53e.com}), or
-the kana voicing marks
-U+3099 and U+309A on a letter that is not kana. Marks of every script,
-such as the acute accent U+0301, are fine on any letter.}
+the kana voicing marks U+3099 and U+309A on a letter that is not kana
+(from Unicode 17.0.0 on, these marks and the Hebrew points are
+Restricted, and \code{identifier_status} keeps such labels first). Marks
+of every script, such as the acute accent U+0301, are fine on any
+letter.}
 \item{\code{dot_above}}{a dot above (U+0307) on \code{i}, \code{j} or \code{l}, or any mark
 on the dotless \code{ı} or \code{ȷ}, which reads as a plain \code{i} or \code{j}:
 \verb{pi̇xel.com} (an \code{i} with a second dot) is kept as \verb{xn--pixel-8fd.com},
@@ -120,9 +122,13 @@ only under \code{az}: elsewhere they read as \code{p}, \code{d} and \code{e}.
 punctuation by which a reader parses a host or URL: a non-ASCII
 character whose \code{confusables.txt} prototype is one of
 \verb{- . / \\ : ' , = ? @ # _ ~ ; " & \% + !} or the middle dot \verb{·}
-(U+00B7), the middle dot itself, and the Armenian hyphen \verb{֊} (U+058A)
-and the solidus overlays U+0337 and U+0338, which \code{confusables.txt}
-leaves out. \verb{abc‐def.com} (a U+2010 HYPHEN) is kept as
+(U+00B7), unless it is a letter of an alphabet, a digit or a spacing
+mark, which readers of its script read as such (the Hebrew yod \code{י},
+the Persian zero \code{۰}, the Devanagari visarga \code{ः}); the middle dot
+itself; and the Armenian hyphen \verb{֊} (U+058A) and the solidus overlays
+U+0337 and U+0338, which \code{confusables.txt} leaves out. Modifier
+letters such as the Hawaiian okina \code{ʻ} (U+02BB) read as an
+apostrophe. \verb{abc‐def.com} (a U+2010 HYPHEN) is kept as
 \code{xn--abcdef-dg0c.com} and \verb{google·com.com} as \verb{xn--googlecom-5pa.com}.
 The one exception is Catalan's \verb{l·l} under \code{cat}: \verb{col·legi.cat} is
 shown. The Japanese marks of the next rule are judged there.}
@@ -138,18 +144,20 @@ kept as \code{google.xn--comevil-v04f.jp} and \code{example.com丶test.jp} as
 shown.}
 \item{\code{digit_lookalike}}{no letter that reads as a digit beside a
 decimal digit: a character whose \code{confusables.txt} prototype is an
-ASCII digit, and the Georgian \code{კ} (read as 3) and the Armenian \code{շ}
-(read as 2), which \code{confusables.txt} leaves out. Of what a host can
-hold, the data gives the Cyrillic \code{б} (read as 6) and the Oriya
-visarga \code{ଃ} (read as 8), so the rule touches Cyrillic, Oriya,
+ASCII digit, and the Cyrillic \code{з} (read as 3), the Georgian \code{კ} (3)
+and the Armenian \code{շ} (2), which \code{confusables.txt} leaves out. Of what
+a host can hold, the data gives the Cyrillic \code{б} (read as 6) and the
+Oriya visarga \code{ଃ} (read as 8), so the rule touches Cyrillic, Oriya,
 Georgian and Armenian labels: \code{officeკ65.com} is kept as
-\code{xn--office65-l04a.com}.}
+\code{xn--office65-l04a.com}, and \verb{1շ.com} and \code{з4.ru} are kept too.
+(\verb{1б.com} is kept already by \code{whole_script_confusable}: its skeleton
+is \code{16}.)}
 \item{\code{ascii_lookalike}}{a label whose \code{\link[=host_skeleton]{host_skeleton()}} is ASCII
 letters, digits and hyphens only reads as an ASCII name, whatever
 scripts it mixes, and is kept: \code{gօogle.com} (an Armenian \code{օ}) as
 \code{xn--gogle-lkg.com}, and \code{bսs.com}, \code{fo૦.com} (a Gujarati zero) and
-\code{ɡoogle.com} (a Latin script \code{ɡ}). Under their own top-level labels
-\code{þ}, \code{ð} and \code{ə} do not read as ASCII: \code{þhktb.is} is shown.}
+\code{bakı.az}, whose dotless \code{ı} reads as an \code{i}. Under their own top-level labels \code{þ}, \code{ð} and \code{ə}
+do not read as ASCII: \code{þhktb.is} is shown.}
 }
 
 A label in the script of its top-level label's country is what that

@@ -89,18 +89,19 @@ display_rules <- list(
     "hindi\u0939\u093f\u0902\u0926\u0940.in",     # hindiहिंदी.in
     "\u00feingvellir.is",                         # þingvellir.is
     "\u00fehktb.is",                              # þhktb.is
-    "bak\u0131.az",                               # bakı.az
     "\u0259rzaq.az",                              # ərzaq.az
     "\u03ba\u03b1\u03bb\u03b7\u03bc\u03ad\u03c1\u03b1.\u03b5\u03bb",  # καλημέρα.ελ
     "\u0562\u0561\u0580\u0565\u0582.\u0570\u0561\u0575",  # բարեւ.հայ
     "\u10e1\u10d0\u10d8\u10e2\u10d8.\u10d2\u10d4",  # საიტი.გე
     "\u0105\u0119.pl",                            # ąę.pl
+    "\u05d9\u05e9\u05e8\u05d0\u05dc.il",          # ישראל.il
     "caf\u00e9.fr",                               # café.fr
     "\u65e5\u672c.jp",                            # 日本.jp
     "\u30b3\u30fc\u30d2\u30fc.jp"                 # コーヒー.jp
   ),
   identifier_status = c(
-    "\uab70\uab71\uab72.com"   # ꭰꭱꭲ.com
+    "\uab70\uab71\uab72.com",  # ꭰꭱꭲ.com
+    "\u0261oogle.com"          # ɡoogle.com
   ),
   restriction_level = c(
     "g\u043e\u043egle.com"   # gооgle.com
@@ -118,8 +119,7 @@ display_rules <- list(
     "\u0430\u0440\u0440\u04cf\u0435.\u30c6\u30b9\u30c8"  # аррӏе.テスト
   ),
   mark_script = c(
-    "ab\u064ec.com",  # abَc.com
-    "a\u3099b.com"    # a゙b.com
+    "ab\u064ec.com"   # abَc.com
   ),
   dot_above = c(
     "xn--pixel-8fd.com",     # xn--pixel-8fd.com
@@ -139,6 +139,7 @@ display_rules <- list(
     "col\u00b7legi.com",                  # col·legi.com
     "co\u00b7legi.cat",                   # co·legi.cat
     "google\u2027com.com",                # google‧com.com
+    "hawai\u02bbi.com",                   # hawaiʻi.com
     "\u0561\u0562\u058a\u0563\u0564.am"   # աբ֊գդ.am
   ),
   cjk_pattern = c(
@@ -150,13 +151,14 @@ display_rules <- list(
   digit_lookalike = c(
     "xn--office65-l04a.com",  # xn--office65-l04a.com
     "1\u0577.com",            # 1շ.com
-    "1\u0431.com"             # 1б.com
+    "2\u0431.ru",             # 2б.ru
+    "\u04374.ru"              # з4.ru
   ),
   ascii_lookalike = c(
     "g\u0585ogle.com",  # gօogle.com
     "b\u057ds.com",     # bսs.com
     "fo\u0ae6.com",     # fo૦.com
-    "\u0261oogle.com"   # ɡoogle.com
+    "bak\u0131.az"      # bakı.az
   )
 )
 
@@ -166,6 +168,8 @@ high_rules <- c(
   "g\u0585ogle.com"                        = "restriction_level",  # gօogle.com
   "b\u057ds.com"                           = "restriction_level",  # bսs.com
   "fo\u0ae6.com"                           = "restriction_level",  # fo૦.com
+  "a1\u0968.example"                       = "restriction_level",  # a1२.example
+  "ab\u064ec.com"                          = "restriction_level",  # abَc.com
   "xn--office65-l04a.com"                  = "restriction_level"  # xn--office65-l04a.com
 )
 
@@ -203,6 +207,17 @@ test_that("each display rule keeps its lookalikes and shows the hosts of the scr
                        checked$display)
     }
   }
+})
+
+test_that("marks that Unicode 17.0.0 made Restricted are kept by identifier_status from then on", {
+  # A kana voicing mark and a Hebrew point on Latin letters.
+  hosts <- c("a\u3099b.com", "ab\u05b4c.com")
+  for (version in c("15.1.0", "16.0.0")) {
+    expect_identical(host_check(hosts, unicode_version = version)$display_rule,
+                     rep("mark_script", 2))
+  }
+  expect_identical(host_check(hosts, unicode_version = "17.0.0")$display_rule,
+                   rep("identifier_status", 2))
 })
 
 test_that("the spoofs that browsers keep in xn-- form stay so, and safe = FALSE shows them", {
