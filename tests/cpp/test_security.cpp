@@ -266,9 +266,22 @@ struct Reference {
 
     bool skeleton_ascii = true;
     for (const std::uint32_t cp : skeleton(label)) skeleton_ascii = skeleton_ascii && is_ascii_word(cp);
+    // The top-level label's users type the label's script: a country code
+    // of it, or a top-level label written in it.
+    bool own_script = false;
     Script country{};
-    const bool own_script = country_script(top, country) && single && !resolved.all() &&
-                            resolved.test(static_cast<unsigned>(country));
+    if (country_script(top, country)) {
+      own_script = single && !resolved.all() && resolved.test(static_cast<unsigned>(country));
+    } else if (has_non_ascii(top)) {
+      Scripts written;
+      written.set();
+      for (const std::uint32_t cp : utf8_to_codepoints(top)) {
+        bool every = false;
+        const Scripts set = augmented(cp, every);
+        if (!every) written &= set;
+      }
+      own_script = single && !resolved.all() && !written.all() && (resolved & written).any();
+    }
     const bool reads_as_ascii = skeleton_ascii && !own_script;
     if (reads_as_ascii && single && !resolved.all() &&
         !resolved.test(static_cast<unsigned>(Script::Latin))) {
@@ -355,7 +368,13 @@ struct Reference {
         return DisplayRule::digit_lookalike;
       }
     }
-    if (reads_as_ascii && !country_letter_allowed) return DisplayRule::ascii_lookalike;
+    bool ligature = false;
+    for (const std::uint32_t cp : decomposed) {
+      std::uint32_t length = 0;
+      Tables::confusable_prototype(cp, length);
+      ligature = ligature || (cp >= 0x80 && length > 1);
+    }
+    if (reads_as_ascii && !country_letter_allowed && !ligature) return DisplayRule::ascii_lookalike;
     return DisplayRule::none;
   }
 
@@ -639,6 +658,9 @@ TEST(SecurityDisplay, BrowserRulesOnRealHosts) {
       {"ma\u00F1ana.com", R::none, ""},
       {"cuill\u00E8re.com", R::none, ""},
       {"\uD55C\uAD6D.kr", R::none, ""},                          // 한국
+      {"b\u00E6rum.no", R::none, ""},                             // æ reads as a ligature
+      {"\u0153uvre.fr", R::none, ""},                             // œuvre
+      {"\u0441\u043E\u0441\u043E.\u0440\u0443\u0441", R::none, ""},  // сосо.рус
   };
   expect_display(cases);
 }
