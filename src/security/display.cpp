@@ -92,7 +92,7 @@ DisplayRule judge_label(const char* label, std::size_t size, const TopLevel& top
                             : scan.marks_broken) {
     return DisplayRule::nonspacing_marks;
   }
-  const bool reads_as_ascii = scan.ascii_word_skeleton && !in_country_script(scan.scripts, top);
+  const bool reads_as_ascii = scan.ascii_word_skeleton && !typed_under<Tables>(scan.scripts, top);
   if (reads_as_ascii && scan.scripts.one_script_but_latin()) {
     return DisplayRule::whole_script_confusable;
   }
@@ -105,7 +105,9 @@ DisplayRule judge_label(const char* label, std::size_t size, const TopLevel& top
     const DisplayRule rule = judge_neighbours<Tables>(label, size, top, lazy);
     if (rule != DisplayRule::none) return rule;
   }
-  if (reads_as_ascii && letters_allowed == 0) return DisplayRule::ascii_lookalike;
+  if (reads_as_ascii && letters_allowed == 0 && !holds_ligature<Tables>(label, size)) {
+    return DisplayRule::ascii_lookalike;
+  }
   return DisplayRule::none;
 }
 

@@ -21,6 +21,16 @@ class TopLevel {
     size_ = end - start;
   }
 
+  const char* data() const noexcept { return label_; }
+  std::size_t size() const noexcept { return size_; }
+
+  bool is_ascii() const noexcept {
+    for (std::size_t i = 0; i < size_; ++i) {
+      if (static_cast<unsigned char>(label_[i]) >= 0x80) return false;
+    }
+    return true;
+  }
+
   // Whether the label is name (lower-case UTF-8); ASCII letters of the
   // label compare in either case.
   bool is(const char* name) const noexcept {
