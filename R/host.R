@@ -210,18 +210,25 @@ host_normalize <- function(hosts,
 #'     letters, digits and hyphens only reads as an ASCII name, whatever
 #'     scripts it mixes, and is kept: `gօogle.com` (an Armenian `օ`) as
 #'     `xn--gogle-lkg.com`, and `bսs.com`, `fo૦.com` (a Gujarati zero) and
-#'     `bakı.az`, whose dotless `ı` reads as an `i`. Under their own top-level labels `þ`, `ð` and `ə`
-#'     do not read as ASCII: `þhktb.is` is shown.}
+#'     `bakı.az`, whose dotless `ı` reads as an `i`. A ligature that reads
+#'     as two ASCII letters or more (a character whose `confusables.txt`
+#'     prototype, or that of a piece of its decomposition, is more than one
+#'     character: `æ` as `ae`, `œ` as `oe`) is no letter a reader mistakes
+#'     for another, so `bærum.no` and `œuvre.fr` are shown. Under their own
+#'     top-level labels `þ`, `ð` and `ə` do not read as ASCII: `þhktb.is`
+#'     is shown.}
 #' }
 #'
-#' A label in the script of its top-level label's country is what that
-#' country's users type: `whole_script_confusable` and `ascii_lookalike`
-#' leave it shown. The countries and their scripts are Cyrillic under `ru`,
-#' `by`, `bg`, `kz`, `mk`, `mn`, `rs`, `ua`, `рф`, `бел`, `бг`, `қаз`,
-#' `мкд`, `мон`, `срб` and `укр`; Greek under `gr` and `ελ`; Armenian under
-#' `am` and `հայ`; Georgian under `ge` and `გე`. So `пример.рф` and
-#' `ѕсоре.ru` are shown, while `bücher.de`, `한국.kr`, `cuillère.com` and
-#' the others above are shown under any top-level label.
+#' A label in a script that the users of its top-level label type is what
+#' they expect to see: `whole_script_confusable` and `ascii_lookalike` leave
+#' it shown. That is a top-level label written in the label's script
+#' (`ѕсоре.рус`, `аррӏе.москва`), or the code of a country whose main
+#' script it is: Cyrillic under `ru`, `by`, `bg`, `kz`, `mk`, `mn`, `rs`,
+#' `ua`, `рф`, `бел`, `бг`, `қаз`, `мкд`, `мон`, `срб` and `укр`; Greek
+#' under `gr` and `ελ`; Armenian under `am` and `հայ`; Georgian under `ge`
+#' and `გე`. So `пример.рф` and `ѕсоре.ru` are shown, while `bücher.de`,
+#' `한국.kr`, `cuillère.com` and the others above are shown under any
+#' top-level label.
 #'
 #' `level = "high"` keeps every label that `"moderate"` keeps, and more.
 #' It is UTS #39's Highly Restrictive level, the one a major browser applies

@@ -156,18 +156,25 @@ is \code{16}.)}
 letters, digits and hyphens only reads as an ASCII name, whatever
 scripts it mixes, and is kept: \code{gօogle.com} (an Armenian \code{օ}) as
 \code{xn--gogle-lkg.com}, and \code{bսs.com}, \code{fo૦.com} (a Gujarati zero) and
-\code{bakı.az}, whose dotless \code{ı} reads as an \code{i}. Under their own top-level labels \code{þ}, \code{ð} and \code{ə}
-do not read as ASCII: \code{þhktb.is} is shown.}
+\code{bakı.az}, whose dotless \code{ı} reads as an \code{i}. A ligature that reads
+as two ASCII letters or more (a character whose \code{confusables.txt}
+prototype, or that of a piece of its decomposition, is more than one
+character: \code{æ} as \code{ae}, \code{œ} as \code{oe}) is no letter a reader mistakes
+for another, so \code{bærum.no} and \code{œuvre.fr} are shown. Under their own
+top-level labels \code{þ}, \code{ð} and \code{ə} do not read as ASCII: \code{þhktb.is}
+is shown.}
 }
 
-A label in the script of its top-level label's country is what that
-country's users type: \code{whole_script_confusable} and \code{ascii_lookalike}
-leave it shown. The countries and their scripts are Cyrillic under \code{ru},
-\code{by}, \code{bg}, \code{kz}, \code{mk}, \code{mn}, \code{rs}, \code{ua}, \code{рф}, \code{бел}, \code{бг}, \code{қаз},
-\code{мкд}, \code{мон}, \code{срб} and \code{укр}; Greek under \code{gr} and \code{ελ}; Armenian under
-\code{am} and \code{հայ}; Georgian under \code{ge} and \code{გე}. So \code{пример.рф} and
-\code{ѕсоре.ru} are shown, while \code{bücher.de}, \code{한국.kr}, \code{cuillère.com} and
-the others above are shown under any top-level label.
+A label in a script that the users of its top-level label type is what
+they expect to see: \code{whole_script_confusable} and \code{ascii_lookalike} leave
+it shown. That is a top-level label written in the label's script
+(\code{ѕсоре.рус}, \code{аррӏе.москва}), or the code of a country whose main
+script it is: Cyrillic under \code{ru}, \code{by}, \code{bg}, \code{kz}, \code{mk}, \code{mn}, \code{rs},
+\code{ua}, \code{рф}, \code{бел}, \code{бг}, \code{қаз}, \code{мкд}, \code{мон}, \code{срб} and \code{укр}; Greek
+under \code{gr} and \code{ελ}; Armenian under \code{am} and \code{հայ}; Georgian under \code{ge}
+and \code{გე}. So \code{пример.рф} and \code{ѕсоре.ru} are shown, while \code{bücher.de},
+\code{한국.kr}, \code{cuillère.com} and the others above are shown under any
+top-level label.
 
 \code{level = "high"} keeps every label that \code{"moderate"} keeps, and more.
 It is UTS #39's Highly Restrictive level, the one a major browser applies

@@ -128,9 +128,7 @@ class Rules {
     if (mixed_numbers(label)) return "mixed_numbers";
     const CodePoints nfd = data_.nfd(label);
     if (marks_broken(nfd)) return "nonspacing_marks";
-    const auto home = top_level_script.find(tld);
-    const bool at_home = home != top_level_script.end() && resolved &&
-                         resolved->count(home->second) != 0;
+    const bool at_home = typed_under(resolved, tld);
     const bool one_other_script = resolved && !resolved->empty() && resolved->count("Latin") == 0;
     const bool reads_as_ascii = skeleton_is_ascii_word(label);
     if (one_other_script && !at_home && reads_as_ascii) return "whole_script_confusable";
@@ -140,7 +138,8 @@ class Rules {
     if (lookalike_punctuation(label, tld)) return "lookalike_punctuation";
     if (cjk_pattern(label)) return "cjk_pattern";
     if (digit_lookalike(label)) return "digit_lookalike";
-    if (reads_as_ascii && !at_home && !has_home_country_letter(label, tld)) {
+    if (reads_as_ascii && !at_home && !has_home_country_letter(label, tld) &&
+        !holds_ligature(label)) {
       return "ascii_lookalike";
     }
     return "";
@@ -168,6 +167,38 @@ class Rules {
   }
 
  private:
+  // Whether the users of the top-level label type a label of these
+  // scripts: it is the code of a country whose main script is among them,
+  // or it is written in one of them.
+  bool typed_under(const Scripts& resolved, const std::string& tld) const {
+    if (!resolved) return false;
+    const auto home = top_level_script.find(tld);
+    if (home != top_level_script.end()) return resolved->count(home->second) != 0;
+    const CodePoints top = ravelin::utf8_to_codepoints(tld);
+    if (std::all_of(top.begin(), top.end(), [](std::uint32_t cp) { return cp < 0x80; })) {
+      return false;
+    }
+    Scripts written;
+    for (const std::uint32_t cp : top) {
+      const Scripts set = augmented_scripts(cp);
+      if (set) written = intersect(written, *set);
+    }
+    return written && !intersect(written, *resolved)->empty();
+  }
+
+  // Whether a non-ASCII code point, or a piece of its decomposition, has a
+  // prototype of more than one code point: a ligature such as æ ("ae").
+  bool holds_ligature(const CodePoints& label) const {
+    for (const std::uint32_t cp : label) {
+      if (cp < 0x80) continue;
+      for (const std::uint32_t piece : data_.nfd({cp})) {
+        const CodePoints* prototype = data_.prototype(piece);
+        if (prototype != nullptr && prototype->size() > 1) return true;
+      }
+    }
+    return false;
+  }
+
   static bool restriction_holds(const Scripts& resolved, const Scripts& latinless, bool high) {
     if (!resolved || !resolved->empty()) return true;
     if (!latinless) return true;
@@ -384,7 +415,7 @@ struct Pools {
   Pool specials = {0x0307, 0x0300, 0x0301, 0x0131, 0x0237, 'i',    'j',    'l',    0x00FE,
                    0x00F0, 0x0259, 0x30FB, 0x30FC, 0x30FD, 0x30FE, 0x3099, 0x309A, 0x064E,
                    0x05B4, 0x00B7, 0x058A, 0x2010, 0x30CE, 0x4E3F, 0x4E36, 0x4E00, 0x10D9,
-                   0x0577, 0x0585, 0x0261};
+                   0x0577, 0x0585, 0x0261, 0x00E6, 0x0153, 0x0437};
 
   Pools(const UnicodeDataFiles& data, const Rules& rules) {
     const std::set<std::string> scripts = {
@@ -424,8 +455,9 @@ struct Pools {
 };
 
 const std::vector<std::string> top_level_labels = {
-    "com", "de",  "jp", "ru",  "рф", "is", "fo",  "az",  "cat", "gr", "ελ",  "am",
-    "հայ", "ge", "გე", "kr", "ua", "bg", "укр", "cn", "in",  "org", "테스트", "テスト"};
+    "com", "de", "jp",  "ru",  "рф",    "is",     "fo",     "az",     "cat",  "gr",
+    "ελ",  "am", "հայ", "ge",  "გე",    "kr",     "ua",     "bg",     "укр",  "cn",
+    "in",  "no", "org", "рус", "москва", "테스트", "テスト", "中国", "ایران"};
 
 class HostMaker {
  public:
