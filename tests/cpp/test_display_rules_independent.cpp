@@ -408,6 +408,7 @@ struct Pools {
   std::map<std::string, Pool> ascii_like;  // Allowed, their prototype ASCII letters or digits
   Pool punctuation;                        // read as URL punctuation
   Pool digit_like;                         // read as a digit
+  std::map<std::string, Pool> allowed_digit_like;  // those of them that are Allowed, by script
   Pool digits;                             // Allowed decimal digits beyond ASCII
   Pool marks;                              // Allowed nonspacing marks
   Pool inherited_marks;                    // those of them that go with every script
@@ -451,6 +452,9 @@ struct Pools {
                        punctuation_without_prototype.end());
     digit_like.insert(digit_like.end(), digit_without_prototype.begin(),
                       digit_without_prototype.end());
+    for (const std::uint32_t cp : digit_like) {
+      if (data.allowed(cp)) allowed_digit_like[data.script(cp)].push_back(cp);
+    }
   }
 };
 
@@ -481,6 +485,14 @@ class HostMaker {
     auto it = from.begin();
     std::advance(it, between(0, static_cast<int>(from.size()) - 1));
     return it->second;
+  }
+
+  template <class T>
+  const typename std::map<std::string, T>::value_type& pick_entry(
+      const std::map<std::string, T>& from) {
+    auto it = from.begin();
+    std::advance(it, between(0, static_cast<int>(from.size()) - 1));
+    return *it;
   }
 
   std::uint32_t ascii_letter() { return static_cast<std::uint32_t>('a' + between(0, 25)); }
@@ -529,12 +541,22 @@ class HostMaker {
                      pick(special_pool()));
         }
         break;
-      case 4:  // digits beside lookalikes
-        out = word(length, chance(2) ? nullptr : &pick(pools_.letters));
-        out.insert(out.begin() + between(1, static_cast<int>(out.size())),
-                   {pick(chance(3) ? pools_.specials : pools_.digit_like),
-                    chance(4) ? pick(pools_.digits) : ascii_digit()});
+      case 4: {  // a digit beside a letter that reads as one, among letters of its script
+        const auto& [script, like] = pick_entry(pools_.allowed_digit_like);
+        const auto letters = pools_.letters.find(script);
+        out = word(length, chance(3) || letters == pools_.letters.end() ? nullptr
+                                                                         : &letters->second);
+        const std::uint32_t lookalike =
+            chance(4) ? pick(chance(2) ? pools_.specials : pools_.digit_like) : pick(like);
+        const std::uint32_t digit = chance(4) ? pick(pools_.digits) : ascii_digit();
+        const auto at = out.begin() + between(1, static_cast<int>(out.size()));
+        if (chance(2)) {
+          out.insert(at, {lookalike, digit});
+        } else {
+          out.insert(at, {digit, lookalike});
+        }
         break;
+      }
       case 5: {  // Japanese text with its marks and strokes
         const std::vector<const std::vector<std::uint32_t>*> japanese = {
             &pools_.letters.at("Hiragana"), &pools_.letters.at("Katakana"),
