@@ -33,12 +33,12 @@ unicode_versions_cpp <- function() {
     .Call(`_ravelin_unicode_versions_cpp`)
 }
 
-host_to_unicode_cpp <- function(hosts, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length, url_rules, safe) {
-    .Call(`_ravelin_host_to_unicode_cpp`, hosts, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length, url_rules, safe)
+host_to_unicode_cpp <- function(hosts, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length, url_rules, safe, level) {
+    .Call(`_ravelin_host_to_unicode_cpp`, hosts, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length, url_rules, safe, level)
 }
 
-host_check_cpp <- function(hosts, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length, url_rules) {
-    .Call(`_ravelin_host_check_cpp`, hosts, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length, url_rules)
+host_check_cpp <- function(hosts, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length, url_rules, level) {
+    .Call(`_ravelin_host_check_cpp`, hosts, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length, url_rules, level)
 }
 
 host_normalize_url_cpp <- function(hosts, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length) {

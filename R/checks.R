@@ -85,6 +85,27 @@ check_unicode_version <- function(x, arg) {
   x
 }
 
+# The restriction level of the safe display: the default vector stands for
+# its first value, as with match.arg(), but only a whole name is taken.
+check_display_level <- function(level) {
+  levels <- c("moderate", "high")
+  if (identical(level, levels)) return(levels[[1L]])
+  if (!is.character(level) || length(level) != 1L || is.na(level) || !level %in% levels) {
+    stop(sprintf("`level` must be \"moderate\" or \"high\", not %s.", describe_value(level)),
+         call. = FALSE)
+  }
+  level
+}
+
+# A short description of a wrong argument for an error message: a single
+# string quoted, anything else by its type and length.
+describe_value <- function(x) {
+  if (is.character(x) && length(x) == 1L && !is.na(x)) return(encodeString(x, quote = "\""))
+  if (is.atomic(x) && length(x) == 1L) return(format(x))
+  if (is.atomic(x) && !is.null(x)) return(sprintf("a %s vector of length %d", typeof(x), length(x)))
+  describe_type(x)
+}
+
 describe_type <- function(x) {
   if (is.null(x)) "NULL" else sprintf("an object of class \"%s\"", class(x)[1L])
 }

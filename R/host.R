@@ -116,11 +116,20 @@ host_normalize <- function(hosts,
 #' @section Safe display:
 #' The Unicode form can mislead: `аррӏе.com`, written in Cyrillic, is not
 #' `apple.com` but reads the same. With `safe = TRUE` each label is shown in
-#' Unicode only when it passes the rules below (the checks of UTS #39,
-#' Unicode Security Mechanisms, that browsers apply), and is otherwise shown
-#' in its `xn--` form, the form DNS uses, which misleads nobody. ASCII labels
-#' always pass. [host_check()] tells which rule kept a label (its
-#' `display_rule` column); the rules are checked in this order:
+#' Unicode only when it passes every rule below, and is otherwise shown in
+#' its `xn--` form, the form DNS uses, which misleads nobody. The first five
+#' rules are the checks of UTS #39 (Unicode Security Mechanisms); the others
+#' are what browsers add to them. Only labels with a non-ASCII character are
+#' judged: ASCII labels always pass. [host_check()] tells which rule kept a
+#' label (its `display_rule` column).
+#'
+#' The character sets that Unicode's data defines (Identifier_Status,
+#' Script_Extensions, decimal digits, nonspacing marks and the prototypes of
+#' `confusables.txt`) are those of `unicode_version`; the few characters
+#' named below in lists are the package's own choice. "The top-level label"
+#' is the host's last label, and a character's neighbours are the characters
+#' just before and just after it in its label. The rules are checked in this
+#' order, and the first that a label breaks is its `display_rule`:
 #' \describe{
 #'   \item{`identifier_status`}{every non-ASCII character has the
 #'     Identifier_Status Allowed: characters of historic or limited-use
@@ -132,19 +141,105 @@ host_normalize <- function(hosts,
 #'     kana, or with Han and Bopomofo, or with Han and Hangul, or Latin with
 #'     one other Recommended script other than Cyrillic and Greek.
 #'     `gооgle.com` with two Cyrillic `о` mixes Latin and Cyrillic and is
-#'     kept; `sonyストア.jp` (Latin and Katakana) and `mañana.com` are shown.}
+#'     kept; `sonyストア.jp` (Latin and Katakana) and `mañana.com` are shown.
+#'     With `level = "high"` the label must be Highly Restrictive: the same
+#'     without Latin with one other script, so that `gօogle.com` (Latin and
+#'     Armenian) is kept by this rule, while `sonyストア.jp` is still shown.}
 #'   \item{`mixed_numbers`}{all decimal digits of the label are of one
 #'     system: `a1२.example`, mixing an ASCII `1` with a Devanagari `२`,
 #'     is kept.}
 #'   \item{`nonspacing_marks`}{no nonspacing mark twice in a row and no more
 #'     than four in a row (counted in the decomposed form): a Devanagari
 #'     label with a doubled nukta, `क़़.example`, is kept.}
-#'   \item{`whole_script_confusable`}{when the host's last label is ASCII,
-#'     a label written wholly in one script other than Latin whose
-#'     [host_skeleton()] is ASCII letters, digits and hyphens only is kept:
-#'     `аррӏе.com` is shown as `xn--80ak6aa92e.com`, while `аррӏе.рф`, under
-#'     a top-level label in its own script, is shown in Cyrillic.}
+#'   \item{`whole_script_confusable`}{a label written wholly in one script
+#'     other than Latin whose [host_skeleton()] is ASCII letters, digits and
+#'     hyphens only is kept: `аррӏе.com` and `ѕсоре.com` are shown as
+#'     `xn--80ak6aa92e.com` and `xn--e1argc3h.com`. Under a top-level label
+#'     in the label's own script (see below) it is shown: `ѕсоре.ru` and
+#'     `аррӏе.рф`.}
+#'   \item{`mark_script`}{a nonspacing mark sits on a letter of another
+#'     script (their Script_Extensions have no script in common): an Arabic
+#'     fatha on a Latin letter, `abَc.com` (kept as `xn--abc-53e.com`), or
+#'     the kana voicing marks U+3099 and U+309A on a letter that is not kana
+#'     (from Unicode 17.0.0 on, these marks and the Hebrew points are
+#'     Restricted, and `identifier_status` keeps such labels first). Marks
+#'     of every script, such as the acute accent U+0301, are fine on any
+#'     letter.}
+#'   \item{`dot_above`}{a dot above (U+0307) on `i`, `j` or `l`, or any mark
+#'     on the dotless `ı` or `ȷ`, which reads as a plain `i` or `j`:
+#'     `pi̇xel.com` (an `i` with a second dot) is kept as `xn--pixel-8fd.com`,
+#'     and so are `j̇ack.com` and `pı̀xel.com`.}
+#'   \item{`country_letter`}{`þ` and `ð` only under `is` and `fo`, and `ə`
+#'     only under `az`: elsewhere they read as `p`, `d` and `e`.
+#'     `þhktb.com` is kept; `þingvellir.is` is shown.}
+#'   \item{`lookalike_punctuation`}{no character that reads as the
+#'     punctuation by which a reader parses a host or URL: a non-ASCII
+#'     character whose `confusables.txt` prototype is one of
+#'     `- . / \ : ' , = ? @ # _ ~ ; " & % + !` or the middle dot `·`
+#'     (U+00B7), unless it is a letter of an alphabet, a digit or a spacing
+#'     mark, which readers of its script read as such (the Hebrew yod `י`,
+#'     the Persian zero `۰`, the Devanagari visarga `ः`); the middle dot
+#'     itself; and the Armenian hyphen `֊` (U+058A) and the solidus overlays
+#'     U+0337 and U+0338, which `confusables.txt` leaves out. Modifier
+#'     letters such as the Hawaiian okina `ʻ` (U+02BB) read as an
+#'     apostrophe. `abc‐def.com` (a U+2010 HYPHEN) is kept as
+#'     `xn--abcdef-dg0c.com` and `google·com.com` as `xn--googlecom-5pa.com`.
+#'     The one exception is Catalan's `l·l` under `cat`: `col·legi.cat` is
+#'     shown. The Japanese marks of the next rule are judged there.}
+#'   \item{`cjk_pattern`}{the Japanese prolonged sound mark `ー` (U+30FC)
+#'     and middle dot `・` (U+30FB) only beside Hiragana or Katakana, the
+#'     iteration marks `ヽ` and `ヾ` (U+30FD, U+30FE) only after Katakana,
+#'     and the strokes that read as `/`, `\`, `-` or `|` (the Katakana `ノ`
+#'     U+30CE and the ideographs `丿` U+4E3F, `丶` U+4E36, `乀` U+4E40, `乁`
+#'     U+4E41, `一` U+4E00 and `丨` U+4E28) never beside a letter or digit
+#'     that is not Chinese, Japanese or Korean. `google.comノevil.jp` is
+#'     kept as `google.xn--comevil-v04f.jp` and `example.com丶test.jp` as
+#'     `example.xn--comtest-k63k.jp`; `ラーメン.jp` and `例え.テスト` are
+#'     shown.}
+#'   \item{`digit_lookalike`}{no letter that reads as a digit beside a
+#'     decimal digit: a character whose `confusables.txt` prototype is an
+#'     ASCII digit, and the Cyrillic `з` (read as 3), the Georgian `კ` (3)
+#'     and the Armenian `շ` (2), which `confusables.txt` leaves out. Of what
+#'     a host can hold, the data gives the Cyrillic `б` (read as 6) and the
+#'     Oriya visarga `ଃ` (read as 8), so the rule touches Cyrillic, Oriya,
+#'     Georgian and Armenian labels: `officeკ65.com` is kept as
+#'     `xn--office65-l04a.com`, and `1շ.com` and `з4.ru` are kept too.
+#'     (`1б.com` is kept already by `whole_script_confusable`: its skeleton
+#'     is `16`.)}
+#'   \item{`ascii_lookalike`}{a label whose [host_skeleton()] is ASCII
+#'     letters, digits and hyphens only reads as an ASCII name, whatever
+#'     scripts it mixes, and is kept: `gօogle.com` (an Armenian `օ`) as
+#'     `xn--gogle-lkg.com`, and `bսs.com`, `fo૦.com` (a Gujarati zero) and
+#'     `bakı.az`, whose dotless `ı` reads as an `i`. A ligature that reads
+#'     as two ASCII letters or more (a character whose `confusables.txt`
+#'     prototype, or that of a piece of its decomposition, is more than one
+#'     character: `æ` as `ae`, `œ` as `oe`) is no letter a reader mistakes
+#'     for another, so `bærum.no` and `œuvre.fr` are shown. Under their own
+#'     top-level labels `þ`, `ð` and `ə` do not read as ASCII: `þhktb.is`
+#'     is shown.}
 #' }
+#'
+#' A label in a script that the users of its top-level label type is what
+#' they expect to see: `whole_script_confusable` and `ascii_lookalike` leave
+#' it shown. That is a top-level label written in the label's script
+#' (`ѕсоре.рус`, `аррӏе.москва`), or the code of a country whose main
+#' script it is: Cyrillic under `ru`, `by`, `bg`, `kz`, `mk`, `mn`, `rs`,
+#' `ua`, `рф`, `бел`, `бг`, `қаз`, `мкд`, `мон`, `срб` and `укр`; Greek
+#' under `gr` and `ελ`; Armenian under `am` and `հայ`; Georgian under `ge`
+#' and `გე`. So `пример.рф` and `ѕсоре.ru` are shown, while `bücher.de`,
+#' `한국.kr`, `cuillère.com` and the others above are shown under any
+#' top-level label.
+#'
+#' `level = "high"` keeps every label that `"moderate"` keeps, and more.
+#' It is UTS #39's Highly Restrictive level, the one a major browser applies
+#' by default.
+#'
+#' Unicode 17.0.0 made many characters Restricted that earlier versions
+#' allowed, among them Bopomofo, the Gurmukhi and Oriya digits and most
+#' ideographs of the CJK extensions: under 17.0.0 `identifier_status` keeps
+#' labels holding them that 16.0.0 shows. That is Unicode's decision, and
+#' the package follows it; `unicode_version = "16.0.0"` gives the earlier
+#' judgement.
 #'
 #' @inheritParams host_normalize
 #' @param check_hyphens,use_std3_ascii_rules,verify_dns_length,url_rules
@@ -152,6 +247,8 @@ host_normalize <- function(hosts,
 #'   bytes in the ASCII form.
 #' @param safe `TRUE` to show a label that could mislead in its `xn--` form;
 #'   see "Safe display". `FALSE` (the default) shows every label in Unicode.
+#' @param level How strict the safe display is about labels that mix
+#'   scripts: `"moderate"` (the default) or `"high"`; see "Safe display".
 #' @return A character vector of the same length as `hosts`, with its names,
 #'   marked as UTF-8 where it holds non-ASCII text: the Unicode form of each
 #'   host (with `safe = TRUE`, the safe display form), or `NA` where `hosts`
@@ -170,16 +267,24 @@ host_normalize <- function(hosts,
 #'
 #' # Safe display: lookalikes stay in their xn-- form
 #' host_to_unicode(c("аррӏе.com", "bücher.de", "gооgle.com", "пример.рф"), safe = TRUE)
+#' host_to_unicode(c("xn--gogle-lkg.com", "xn--pixel-8fd.com", "xn--abcdef-dg0c.com",
+#'                   "google.xn--comevil-v04f.jp", "xn--office65-l04a.com",
+#'                   "xn--googlecom-5pa.com", "col·legi.cat", "ѕсоре.ru"), safe = TRUE)
+#'
+#' # The stricter level keeps Latin mixed with one other script
+#' host_to_unicode(c("gօogle.com", "sonyストア.jp"), safe = TRUE, level = "high")
 host_to_unicode <- function(hosts,
                             unicode_version = normalization_unicode_version(),
                             check_hyphens = FALSE,
                             use_std3_ascii_rules = FALSE,
                             verify_dns_length = FALSE,
                             url_rules = TRUE,
-                            safe = FALSE) {
+                            safe = FALSE,
+                            level = c("moderate", "high")) {
   check_flag(url_rules, "url_rules")
   check_flag(safe, "safe")
-  call_host_routine(function(...) host_to_unicode_cpp(..., url_rules, safe), hosts,
+  level <- check_display_level(level)
+  call_host_routine(function(...) host_to_unicode_cpp(..., url_rules, safe, level), hosts,
                     unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length)
 }
 
@@ -281,10 +386,12 @@ host_skeleton <- function(hosts,
 #'       `NA` where rejected;}
 #'     \item{display_rule}{the rule that kept a label in its `xn--` form (for
 #'       the first such label from the left), one of `identifier_status`,
-#'       `restriction_level`, `mixed_numbers`, `nonspacing_marks` and
-#'       `whole_script_confusable` (see "Safe display" in
-#'       [host_to_unicode()]); `NA` where every label is shown or the host is
-#'       rejected.}
+#'       `restriction_level`, `mixed_numbers`, `nonspacing_marks`,
+#'       `whole_script_confusable`, `mark_script`, `dot_above`,
+#'       `country_letter`, `lookalike_punctuation`, `cjk_pattern`,
+#'       `digit_lookalike` and `ascii_lookalike`, in the order they are
+#'       checked (see "Safe display" in [host_to_unicode()]); `NA` where
+#'       every label is shown or the host is rejected.}
 #'   }
 #'   A missing host gives a row of `NA`s, `valid` included: there is nothing
 #'   to check. In every other row `valid` is `!is.na(ascii)`.
@@ -306,11 +413,14 @@ host_check <- function(hosts,
                        check_hyphens = FALSE,
                        use_std3_ascii_rules = FALSE,
                        verify_dns_length = FALSE,
-                       url_rules = TRUE) {
+                       url_rules = TRUE,
+                       level = c("moderate", "high")) {
   hosts <- as_utf8_text(hosts, "hosts")
   check_flag(url_rules, "url_rules")
-  res <- call_host_routine(function(...) host_check_cpp(..., url_rules), hosts, unicode_version,
-                           check_hyphens, use_std3_ascii_rules, verify_dns_length)
+  level <- check_display_level(level)
+  res <- call_host_routine(function(...) host_check_cpp(..., url_rules, level), hosts,
+                           unicode_version, check_hyphens, use_std3_ascii_rules,
+                           verify_dns_length)
   new_data_frame(c(list(host = hosts), res))
 }
 

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "host/normalize.hpp"
-#include "host/security.hpp"
+#include "security/display.hpp"
+#include "security/skeleton.hpp"
 #include "unicode/tables.hpp"
 
 namespace {
@@ -121,12 +122,18 @@ void BM_AceHostsCheck(benchmark::State& state) {
 // The skeleton and the safe display form with kept buffers, beside the
 // Unicode form they start from, on the same hosts: every IDN host above, and
 // lookalikes whose labels the display rules keep (a whole-script confusable,
-// which needs its skeleton, and a mixed-script label).
+// which needs its skeleton, mixed-script labels, and the rules browsers add
+// that read a code point's neighbours).
 const std::vector<std::string> lookalike_hosts = {
     "\u0430\u0440\u0440\u04CF\u0435.com",     // whole-script confusable
     "g\u043E\u043Egle.com",                     // Latin and Cyrillic
     "\u0440\u0430\u0443\u0440\u0430l.com",     // Cyrillic and Latin
     "\u043F\u0440\u0438\u043C\u0435\u0440.com",  // Cyrillic, skeleton not ASCII
+    "g\u0585ogle.com",                         // Latin and Armenian, skeleton ASCII
+    "pi\u0307xel.com",                         // a dot above i
+    "google.com\u30CEevil.jp",                 // a stroke beside Latin letters
+    "office\u10D965.com",                      // a letter that reads as a digit
+    "google\u00B7com.com",                     // a middle dot
 };
 
 template <class Call>
@@ -145,18 +152,30 @@ auto display_into = with_buffers([](const std::string& host, std::string& unicod
   DisplayRule rule;
   return host_to_display_into(host.data(), host.size(), options, unicode, display, rule);
 });
+auto display_high_into = with_buffers([](const std::string& host, std::string& unicode,
+                                         std::string& display) {
+  DisplayRule rule;
+  return host_to_display_into(host.data(), host.size(), options, unicode, display, rule,
+                              DisplayLevel::high);
+});
 auto skeleton_into = with_buffers([](const std::string& host, std::string& unicode,
                                      std::string& skeleton) {
   return host_skeleton_into(host.data(), host.size(), options, unicode, skeleton);
 });
 void BM_IdnHostsUnicodeInto(benchmark::State& state) { run(state, idn_hosts, unicode_into); }
 void BM_IdnHostsDisplayInto(benchmark::State& state) { run(state, idn_hosts, display_into); }
+void BM_IdnHostsDisplayHighInto(benchmark::State& state) {
+  run(state, idn_hosts, display_high_into);
+}
 void BM_IdnHostsSkeletonInto(benchmark::State& state) { run(state, idn_hosts, skeleton_into); }
 void BM_AsciiUnicodeInto(benchmark::State& state) { run(state, ascii_hosts, unicode_into); }
 void BM_AsciiDisplayInto(benchmark::State& state) { run(state, ascii_hosts, display_into); }
 void BM_AsciiSkeletonInto(benchmark::State& state) { run(state, ascii_hosts, skeleton_into); }
 void BM_LookalikeUnicodeInto(benchmark::State& state) { run(state, lookalike_hosts, unicode_into); }
 void BM_LookalikeDisplayInto(benchmark::State& state) { run(state, lookalike_hosts, display_into); }
+void BM_LookalikeDisplayHighInto(benchmark::State& state) {
+  run(state, lookalike_hosts, display_high_into);
+}
 void BM_LookalikeSkeletonInto(benchmark::State& state) {
   run(state, lookalike_hosts, skeleton_into);
 }
@@ -179,10 +198,12 @@ BENCHMARK(BM_AceHostsCheck);
 }  // namespace
 BENCHMARK(BM_IdnHostsUnicodeInto);
 BENCHMARK(BM_IdnHostsDisplayInto);
+BENCHMARK(BM_IdnHostsDisplayHighInto);
 BENCHMARK(BM_IdnHostsSkeletonInto);
 BENCHMARK(BM_AsciiUnicodeInto);
 BENCHMARK(BM_AsciiDisplayInto);
 BENCHMARK(BM_AsciiSkeletonInto);
 BENCHMARK(BM_LookalikeUnicodeInto);
 BENCHMARK(BM_LookalikeDisplayInto);
+BENCHMARK(BM_LookalikeDisplayHighInto);
 BENCHMARK(BM_LookalikeSkeletonInto);

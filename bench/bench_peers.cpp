@@ -29,7 +29,8 @@
 #include "core/errors.hpp"
 #include "domain/service.hpp"
 #include "host/normalize.hpp"
-#include "host/security.hpp"
+#include "security/display.hpp"
+#include "security/skeleton.hpp"
 
 // libidn2's label codec. Its header does not declare it and the library
 // exports it only under a non-default symbol version, so it is looked up at
@@ -486,12 +487,14 @@ void BM_Skeleton(benchmark::State& state) {
   });
 }
 
+// Argument: the class; the level is the benchmark's.
+template <DisplayLevel level>
 void BM_Display(benchmark::State& state) {
   std::string unicode, display;
   run(state, unicode_set(state), [&](const std::string& host) {
     DisplayRule rule = DisplayRule::none;
     benchmark::DoNotOptimize(
-        host_to_display_into(host.data(), host.size(), options, unicode, display, rule));
+        host_to_display_into(host.data(), host.size(), options, unicode, display, rule, level));
     benchmark::DoNotOptimize(rule);
   });
 }
@@ -553,7 +556,11 @@ BENCHMARK(BM_PunyRavelin)->Arg(1)->Arg(0);
 BENCHMARK(BM_PunyIdn2)->Arg(1)->Arg(0);
 // Argument: the class (2 idn_unicode, 3 idn_ace).
 BENCHMARK(BM_Skeleton)->Arg(idn_unicode)->Arg(idn_ace);
-BENCHMARK(BM_Display)->Arg(idn_unicode)->Arg(idn_ace);
+BENCHMARK(BM_Display<DisplayLevel::moderate>)
+    ->Name("BM_Display")
+    ->Arg(idn_unicode)
+    ->Arg(idn_ace);
+BENCHMARK(BM_Display<DisplayLevel::high>)->Name("BM_DisplayHigh")->Arg(idn_unicode)->Arg(idn_ace);
 BENCHMARK(BM_IcuSkeleton)->Arg(idn_unicode)->Arg(idn_ace);
 BENCHMARK(BM_IcuDisplay)->Arg(idn_unicode)->Arg(idn_ace);
 BENCHMARK(BM_SkeletonStep)->Arg(idn_unicode);

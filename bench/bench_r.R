@@ -100,6 +100,8 @@ jobs <- list(
   list("host_check", function(x) host_check(x), classes),
   list("host_skeleton", function(x) host_skeleton(x), c("idn_unicode", "idn_ace")),
   list("host_to_unicode safe", function(x) host_to_unicode(x, safe = TRUE), classes),
+  list("host_to_unicode safe high", function(x) host_to_unicode(x, safe = TRUE, level = "high"),
+       c("idn_unicode", "idn_ace")),
   list("puny_encode", function(x) puny_encode(x), c("ascii_lower", "idn_unicode")),
   list("urltools::puny_encode", function(x) urltools::puny_encode(x),
        c("ascii_lower", "idn_unicode")),
@@ -234,16 +236,18 @@ for (cls in classes) {
               verdict(unicode / ascii, goal), check, verdict(check, 1)))
 }
 # Lookalike detection on top of the readable form: the skeleton and the safe
-# display form should cost at most 1.5 times host_to_unicode().
+# display form, at either level, should cost at most 1.5 times
+# host_to_unicode().
 cat("\n")
-cat(sprintf("%-12s %28s %6s %28s %6s\n", "class", "host_skeleton/to_unicode", "goal",
-            "safe display/to_unicode", "goal"))
+cat(sprintf("%-12s %26s %6s %25s %6s %30s %6s\n", "class", "host_skeleton/to_unicode", "goal",
+            "safe display/to_unicode", "goal", "safe display high/to_unicode", "goal"))
 for (cls in c("idn_unicode", "idn_ace")) {
   unicode <- lookup("host_to_unicode", cls)
   skeleton <- lookup("host_skeleton", cls) / unicode
   safe <- lookup("host_to_unicode safe", cls) / unicode
-  cat(sprintf("%-12s %28.2f %6s %28.2f %6s\n", cls, skeleton, verdict(skeleton, 1.5), safe,
-              verdict(safe, 1.5)))
+  high <- lookup("host_to_unicode safe high", cls) / unicode
+  cat(sprintf("%-12s %26.2f %6s %25.2f %6s %30.2f %6s\n", cls, skeleton, verdict(skeleton, 1.5),
+              safe, verdict(safe, 1.5), high, verdict(high, 1.5)))
 }
 cat(sprintf(paste("On idn_ace, host_normalize() hands back the input strings and host_to_unicode()",
                   "makes new ones: R allocates and caches each (floor: uncached string, %.1f ns).\n"),
@@ -345,4 +349,4 @@ cat("goals: /same <= 1.5 where the result equals the input (host_normalize,",
     "puny_encode and puny_decode on ascii_lower); /urltools < 1;",
     "host_to_unicode/normalize <= 1 (1.3 on idn_ace); host_check/(normalize + safe to_unicode) <= 1;",
     "url_host/urltools::domain < 1; host_skeleton/to_unicode and safe display/to_unicode",
-    "<= 1.5\n")
+    "(level \"moderate\" and \"high\") <= 1.5\n")

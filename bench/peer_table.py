@@ -119,13 +119,14 @@ def main():
         print()
     print("Skeletons and the safe display form (host_skeleton_into, host_to_display_into;"
           " Unicode 17.0.0), median ns per host")
-    print("{:<12} {:>7} {:>8} {:>8} {:>8} {:>8} {:>8}  {:>6} {:>6} {:>6} {:>6}  {}".format(
-        "class", "timed", "to_uni", "skelet", "display", "ICU skel", "ICU disp",
-        "sk/tu", "di/tu", "sk/ICU", "di/ICU", "goals"))
+    print("{:<12} {:>7} {:>8} {:>8} {:>8} {:>8} {:>8} {:>8}  {:>6} {:>6} {:>6} {:>6} {:>6}  {}"
+          .format("class", "timed", "to_uni", "skelet", "display", "disp hi", "ICU skel",
+                  "ICU disp", "sk/tu", "di/tu", "hi/tu", "sk/ICU", "di/ICU", "goals"))
     for i, cls in SECURITY_CLASSES:
         to_unicode, _ = get("BM_Ravelin/1/%d" % i)
         skeleton, bs = get("BM_Skeleton/%d" % i)
         display, _ = get("BM_Display/%d" % i)
+        display_high, _ = get("BM_DisplayHigh/%d" % i)
         icu_skeleton, _ = get("BM_IcuSkeleton/%d" % i)
         icu_display, _ = get("BM_IcuDisplay/%d" % i)
         if skeleton is None or bs is None:
@@ -136,14 +137,15 @@ def main():
             return a / b if a is not None and b else None
         to_unicode_goal, icu_goal = SECURITY_GOALS[cls]
         ratios = (ratio(skeleton, to_unicode), ratio(display, to_unicode),
+                  ratio(display_high, to_unicode),
                   ratio(skeleton, icu_skeleton), ratio(display, icu_display))
         met = []
         if to_unicode_goal is not None:
-            met += ["ok" if r is not None and r <= to_unicode_goal else "MISS" for r in ratios[:2]]
-        met += ["ok" if r is not None and r < icu_goal else "MISS" for r in ratios[2:]]
-        print("{:<12} {:>7} {} {} {} {} {}  {} {} {} {}  {}".format(
+            met += ["ok" if r is not None and r <= to_unicode_goal else "MISS" for r in ratios[:3]]
+        met += ["ok" if r is not None and r < icu_goal else "MISS" for r in ratios[3:]]
+        print("{:<12} {:>7} {} {} {} {} {} {}  {} {} {} {} {}  {}".format(
             cls, int(bs["hosts"]), fmt(to_unicode, 8), fmt(skeleton, 8), fmt(display, 8),
-            fmt(icu_skeleton, 8), fmt(icu_display, 8),
+            fmt(display_high, 8), fmt(icu_skeleton, 8), fmt(icu_display, 8),
             *(fmt(r, 6, 2) for r in ratios), "/".join(met)))
     step, _ = get("BM_SkeletonStep/2")
     icu_step, _ = get("BM_IcuSkeletonStep/2")
@@ -151,8 +153,9 @@ def main():
         print("skeleton step alone, on the Unicode forms of idn_unicode: ravelin {}, ICU {},"
               " r/ICU {}".format(fmt(step, 1), fmt(icu_step, 1),
                                  fmt(step / icu_step if icu_step else None, 1, 2)))
-    print("goals: sk/tu and di/tu <= 1.5 (IDN); sk/ICU and di/ICU < 1; to_uni is ravelin's"
-          " Unicode form above; ICU checks each label and writes no xn-- form")
+    print("goals: sk/tu, di/tu and hi/tu (the display at level high) <= 1.5 (IDN); sk/ICU"
+          " and di/ICU < 1; to_uni is ravelin's Unicode form above; ICU checks each label at"
+          " Moderately Restrictive, without the browsers' rules, and writes no xn-- form")
     print()
     print("Whole-name Punycode (strict off), median ns per host; ICU offers no"
           " public Punycode call")

@@ -24,7 +24,8 @@
 #include "domain/service.hpp"
 #include "domain/url_input.hpp"
 #include "host/normalize.hpp"
-#include "host/security.hpp"
+#include "security/display.hpp"
+#include "security/skeleton.hpp"
 #include "host/url_host.hpp"
 #include "support/host_reference.hpp"
 #include "punycode/punycode.hpp"
@@ -679,7 +680,8 @@ inline std::string check_host_text(const std::string& host) {
 // The skeleton and the safe display form reject exactly the hosts ToUnicode
 // rejects, for the same reason. The display form is the same host (it
 // normalises to the same ASCII form) and is the Unicode form exactly when no
-// label is kept; the skeleton is that of the Unicode form.
+// label is kept; level high keeps every label that moderate keeps; the
+// skeleton is that of the Unicode form.
 inline std::string check_host_security(const std::string& host,
                                        const ravelin::NormalizeOptions& options) {
   const std::string where = describe(options) + " for " + hex(host);
@@ -715,6 +717,23 @@ inline std::string check_host_security(const std::string& host,
   if ((from_ascii_is_text ? unicode.value : from_ascii) != display_text) {
     return "the display form from the ASCII form " + hex(from_ascii) + " differs from " +
            hex(display_text) + where;
+  }
+  // Level high keeps every label that moderate keeps, in the same xn-- form.
+  std::string high;
+  bool high_is_text = true;
+  ravelin::safe_display(unicode.value.data(), unicode.value.size(), options.version, high,
+                        high_is_text, nullptr, 0, ravelin::DisplayLevel::high);
+  const std::vector<std::string> unicode_labels = split_dots(unicode.value);
+  const std::vector<std::string> moderate_labels = split_dots(display_text);
+  const std::vector<std::string> high_labels = split_dots(high_is_text ? unicode.value : high);
+  if (moderate_labels.size() != unicode_labels.size() ||
+      high_labels.size() != unicode_labels.size()) {
+    return "the display forms have other labels than the Unicode form" + where;
+  }
+  for (std::size_t i = 0; i < unicode_labels.size(); ++i) {
+    if (moderate_labels[i] != unicode_labels[i] && high_labels[i] != moderate_labels[i]) {
+      return "level high shows label " + hex(unicode_labels[i]) + " that moderate keeps" + where;
+    }
   }
   if (again_decodable(ascii.value)) {
     const ravelin::NormalizeResult again = ravelin::host_normalize_one(display_text, options);

@@ -10,7 +10,8 @@ host_check(
   check_hyphens = FALSE,
   use_std3_ascii_rules = FALSE,
   verify_dns_length = FALSE,
-  url_rules = TRUE
+  url_rules = TRUE,
+  level = c("moderate", "high")
 )
 }
 \arguments{
@@ -27,6 +28,9 @@ C or POSIX locale too.}
 
 \item{check_hyphens, use_std3_ascii_rules, verify_dns_length, url_rules}{\code{TRUE} or \code{FALSE}, as in \code{\link[=host_normalize]{host_normalize()}}; \code{verify_dns_length} counts
 bytes in the ASCII form.}
+
+\item{level}{How strict the safe display is about labels that mix
+scripts: \code{"moderate"} (the default) or \code{"high"}; see "Safe display".}
 }
 \value{
 A data frame with one row per element of \code{hosts} and the columns
@@ -45,10 +49,12 @@ with \code{safe = TRUE}: labels that could mislead in their \verb{xn--} form;
 \code{NA} where rejected;}
 \item{display_rule}{the rule that kept a label in its \verb{xn--} form (for
 the first such label from the left), one of \code{identifier_status},
-\code{restriction_level}, \code{mixed_numbers}, \code{nonspacing_marks} and
-\code{whole_script_confusable} (see "Safe display" in
-\code{\link[=host_to_unicode]{host_to_unicode()}}); \code{NA} where every label is shown or the host is
-rejected.}
+\code{restriction_level}, \code{mixed_numbers}, \code{nonspacing_marks},
+\code{whole_script_confusable}, \code{mark_script}, \code{dot_above},
+\code{country_letter}, \code{lookalike_punctuation}, \code{cjk_pattern},
+\code{digit_lookalike} and \code{ascii_lookalike}, in the order they are
+checked (see "Safe display" in \code{\link[=host_to_unicode]{host_to_unicode()}}); \code{NA} where
+every label is shown or the host is rejected.}
 }
 A missing host gives a row of \code{NA}s, \code{valid} included: there is nothing
 to check. In every other row \code{valid} is \code{!is.na(ascii)}.

@@ -11,7 +11,8 @@ host_to_unicode(
   use_std3_ascii_rules = FALSE,
   verify_dns_length = FALSE,
   url_rules = TRUE,
-  safe = FALSE
+  safe = FALSE,
+  level = c("moderate", "high")
 )
 }
 \arguments{
@@ -31,6 +32,9 @@ bytes in the ASCII form.}
 
 \item{safe}{\code{TRUE} to show a label that could mislead in its \verb{xn--} form;
 see "Safe display". \code{FALSE} (the default) shows every label in Unicode.}
+
+\item{level}{How strict the safe display is about labels that mix
+scripts: \code{"moderate"} (the default) or \code{"high"}; see "Safe display".}
 }
 \value{
 A character vector of the same length as \code{hosts}, with its names,
@@ -58,11 +62,20 @@ For every accepted host \code{h}, \code{host_normalize(host_to_unicode(h))} is
 
 The Unicode form can mislead: \code{аррӏе.com}, written in Cyrillic, is not
 \code{apple.com} but reads the same. With \code{safe = TRUE} each label is shown in
-Unicode only when it passes the rules below (the checks of UTS #39,
-Unicode Security Mechanisms, that browsers apply), and is otherwise shown
-in its \verb{xn--} form, the form DNS uses, which misleads nobody. ASCII labels
-always pass. \code{\link[=host_check]{host_check()}} tells which rule kept a label (its
-\code{display_rule} column); the rules are checked in this order:
+Unicode only when it passes every rule below, and is otherwise shown in
+its \verb{xn--} form, the form DNS uses, which misleads nobody. The first five
+rules are the checks of UTS #39 (Unicode Security Mechanisms); the others
+are what browsers add to them. Only labels with a non-ASCII character are
+judged: ASCII labels always pass. \code{\link[=host_check]{host_check()}} tells which rule kept a
+label (its \code{display_rule} column).
+
+The character sets that Unicode's data defines (Identifier_Status,
+Script_Extensions, decimal digits, nonspacing marks and the prototypes of
+\code{confusables.txt}) are those of \code{unicode_version}; the few characters
+named below in lists are the package's own choice. "The top-level label"
+is the host's last label, and a character's neighbours are the characters
+just before and just after it in its label. The rules are checked in this
+order, and the first that a label breaks is its \code{display_rule}:
 \describe{
 \item{\code{identifier_status}}{every non-ASCII character has the
 Identifier_Status Allowed: characters of historic or limited-use
@@ -74,19 +87,105 @@ digits and \code{-}, count as any script), or Latin with Han and Japanese
 kana, or with Han and Bopomofo, or with Han and Hangul, or Latin with
 one other Recommended script other than Cyrillic and Greek.
 \code{gооgle.com} with two Cyrillic \code{о} mixes Latin and Cyrillic and is
-kept; \code{sonyストア.jp} (Latin and Katakana) and \code{mañana.com} are shown.}
+kept; \code{sonyストア.jp} (Latin and Katakana) and \code{mañana.com} are shown.
+With \code{level = "high"} the label must be Highly Restrictive: the same
+without Latin with one other script, so that \code{gօogle.com} (Latin and
+Armenian) is kept by this rule, while \code{sonyストア.jp} is still shown.}
 \item{\code{mixed_numbers}}{all decimal digits of the label are of one
 system: \code{a1२.example}, mixing an ASCII \code{1} with a Devanagari \code{२},
 is kept.}
 \item{\code{nonspacing_marks}}{no nonspacing mark twice in a row and no more
 than four in a row (counted in the decomposed form): a Devanagari
 label with a doubled nukta, \verb{क़़.example}, is kept.}
-\item{\code{whole_script_confusable}}{when the host's last label is ASCII,
-a label written wholly in one script other than Latin whose
-\code{\link[=host_skeleton]{host_skeleton()}} is ASCII letters, digits and hyphens only is kept:
-\code{аррӏе.com} is shown as \verb{xn--80ak6aa92e.com}, while \code{аррӏе.рф}, under
-a top-level label in its own script, is shown in Cyrillic.}
+\item{\code{whole_script_confusable}}{a label written wholly in one script
+other than Latin whose \code{\link[=host_skeleton]{host_skeleton()}} is ASCII letters, digits and
+hyphens only is kept: \code{аррӏе.com} and \code{ѕсоре.com} are shown as
+\verb{xn--80ak6aa92e.com} and \code{xn--e1argc3h.com}. Under a top-level label
+in the label's own script (see below) it is shown: \code{ѕсоре.ru} and
+\code{аррӏе.рф}.}
+\item{\code{mark_script}}{a nonspacing mark sits on a letter of another
+script (their Script_Extensions have no script in common): an Arabic
+fatha on a Latin letter, \code{abَc.com} (kept as \verb{xn--abc-53e.com}), or
+the kana voicing marks U+3099 and U+309A on a letter that is not kana
+(from Unicode 17.0.0 on, these marks and the Hebrew points are
+Restricted, and \code{identifier_status} keeps such labels first). Marks
+of every script, such as the acute accent U+0301, are fine on any
+letter.}
+\item{\code{dot_above}}{a dot above (U+0307) on \code{i}, \code{j} or \code{l}, or any mark
+on the dotless \code{ı} or \code{ȷ}, which reads as a plain \code{i} or \code{j}:
+\verb{pi̇xel.com} (an \code{i} with a second dot) is kept as \verb{xn--pixel-8fd.com},
+and so are \verb{j̇ack.com} and \verb{pı̀xel.com}.}
+\item{\code{country_letter}}{\code{þ} and \code{ð} only under \code{is} and \code{fo}, and \code{ə}
+only under \code{az}: elsewhere they read as \code{p}, \code{d} and \code{e}.
+\code{þhktb.com} is kept; \code{þingvellir.is} is shown.}
+\item{\code{lookalike_punctuation}}{no character that reads as the
+punctuation by which a reader parses a host or URL: a non-ASCII
+character whose \code{confusables.txt} prototype is one of
+\verb{- . / \\ : ' , = ? @ # _ ~ ; " & \% + !} or the middle dot \verb{·}
+(U+00B7), unless it is a letter of an alphabet, a digit or a spacing
+mark, which readers of its script read as such (the Hebrew yod \code{י},
+the Persian zero \code{۰}, the Devanagari visarga \code{ः}); the middle dot
+itself; and the Armenian hyphen \verb{֊} (U+058A) and the solidus overlays
+U+0337 and U+0338, which \code{confusables.txt} leaves out. Modifier
+letters such as the Hawaiian okina \code{ʻ} (U+02BB) read as an
+apostrophe. \verb{abc‐def.com} (a U+2010 HYPHEN) is kept as
+\code{xn--abcdef-dg0c.com} and \verb{google·com.com} as \verb{xn--googlecom-5pa.com}.
+The one exception is Catalan's \verb{l·l} under \code{cat}: \verb{col·legi.cat} is
+shown. The Japanese marks of the next rule are judged there.}
+\item{\code{cjk_pattern}}{the Japanese prolonged sound mark \code{ー} (U+30FC)
+and middle dot \verb{・} (U+30FB) only beside Hiragana or Katakana, the
+iteration marks \code{ヽ} and \code{ヾ} (U+30FD, U+30FE) only after Katakana,
+and the strokes that read as \code{/}, \verb{\\}, \code{-} or \code{|} (the Katakana \code{ノ}
+U+30CE and the ideographs \code{丿} U+4E3F, \code{丶} U+4E36, \code{乀} U+4E40, \code{乁}
+U+4E41, \code{一} U+4E00 and \code{丨} U+4E28) never beside a letter or digit
+that is not Chinese, Japanese or Korean. \code{google.comノevil.jp} is
+kept as \code{google.xn--comevil-v04f.jp} and \code{example.com丶test.jp} as
+\code{example.xn--comtest-k63k.jp}; \code{ラーメン.jp} and \code{例え.テスト} are
+shown.}
+\item{\code{digit_lookalike}}{no letter that reads as a digit beside a
+decimal digit: a character whose \code{confusables.txt} prototype is an
+ASCII digit, and the Cyrillic \code{з} (read as 3), the Georgian \code{კ} (3)
+and the Armenian \code{շ} (2), which \code{confusables.txt} leaves out. Of what
+a host can hold, the data gives the Cyrillic \code{б} (read as 6) and the
+Oriya visarga \code{ଃ} (read as 8), so the rule touches Cyrillic, Oriya,
+Georgian and Armenian labels: \code{officeკ65.com} is kept as
+\code{xn--office65-l04a.com}, and \verb{1շ.com} and \code{з4.ru} are kept too.
+(\verb{1б.com} is kept already by \code{whole_script_confusable}: its skeleton
+is \code{16}.)}
+\item{\code{ascii_lookalike}}{a label whose \code{\link[=host_skeleton]{host_skeleton()}} is ASCII
+letters, digits and hyphens only reads as an ASCII name, whatever
+scripts it mixes, and is kept: \code{gօogle.com} (an Armenian \code{օ}) as
+\code{xn--gogle-lkg.com}, and \code{bսs.com}, \code{fo૦.com} (a Gujarati zero) and
+\code{bakı.az}, whose dotless \code{ı} reads as an \code{i}. A ligature that reads
+as two ASCII letters or more (a character whose \code{confusables.txt}
+prototype, or that of a piece of its decomposition, is more than one
+character: \code{æ} as \code{ae}, \code{œ} as \code{oe}) is no letter a reader mistakes
+for another, so \code{bærum.no} and \code{œuvre.fr} are shown. Under their own
+top-level labels \code{þ}, \code{ð} and \code{ə} do not read as ASCII: \code{þhktb.is}
+is shown.}
 }
+
+A label in a script that the users of its top-level label type is what
+they expect to see: \code{whole_script_confusable} and \code{ascii_lookalike} leave
+it shown. That is a top-level label written in the label's script
+(\code{ѕсоре.рус}, \code{аррӏе.москва}), or the code of a country whose main
+script it is: Cyrillic under \code{ru}, \code{by}, \code{bg}, \code{kz}, \code{mk}, \code{mn}, \code{rs},
+\code{ua}, \code{рф}, \code{бел}, \code{бг}, \code{қаз}, \code{мкд}, \code{мон}, \code{срб} and \code{укр}; Greek
+under \code{gr} and \code{ελ}; Armenian under \code{am} and \code{հայ}; Georgian under \code{ge}
+and \code{გე}. So \code{пример.рф} and \code{ѕсоре.ru} are shown, while \code{bücher.de},
+\code{한국.kr}, \code{cuillère.com} and the others above are shown under any
+top-level label.
+
+\code{level = "high"} keeps every label that \code{"moderate"} keeps, and more.
+It is UTS #39's Highly Restrictive level, the one a major browser applies
+by default.
+
+Unicode 17.0.0 made many characters Restricted that earlier versions
+allowed, among them Bopomofo, the Gurmukhi and Oriya digits and most
+ideographs of the CJK extensions: under 17.0.0 \code{identifier_status} keeps
+labels holding them that 16.0.0 shows. That is Unicode's decision, and
+the package follows it; \code{unicode_version = "16.0.0"} gives the earlier
+judgement.
 }
 
 \examples{
@@ -99,6 +198,12 @@ host_to_unicode(hosts)
 
 # Safe display: lookalikes stay in their xn-- form
 host_to_unicode(c("аррӏе.com", "bücher.de", "gооgle.com", "пример.рф"), safe = TRUE)
+host_to_unicode(c("xn--gogle-lkg.com", "xn--pixel-8fd.com", "xn--abcdef-dg0c.com",
+                  "google.xn--comevil-v04f.jp", "xn--office65-l04a.com",
+                  "xn--googlecom-5pa.com", "col·legi.cat", "ѕсоре.ru"), safe = TRUE)
+
+# The stricter level keeps Latin mixed with one other script
+host_to_unicode(c("gօogle.com", "sonyストア.jp"), safe = TRUE, level = "high")
 }
 \seealso{
 \code{\link[=host_check]{host_check()}} for both forms, the safe display form and the

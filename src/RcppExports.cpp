@@ -97,8 +97,8 @@ BEGIN_RCPP
 END_RCPP
 }
 // host_to_unicode_cpp
-Rcpp::CharacterVector host_to_unicode_cpp(Rcpp::CharacterVector hosts, std::string unicode_version, bool check_hyphens, bool use_std3_ascii_rules, bool verify_dns_length, bool url_rules, bool safe);
-RcppExport SEXP _ravelin_host_to_unicode_cpp(SEXP hostsSEXP, SEXP unicode_versionSEXP, SEXP check_hyphensSEXP, SEXP use_std3_ascii_rulesSEXP, SEXP verify_dns_lengthSEXP, SEXP url_rulesSEXP, SEXP safeSEXP) {
+Rcpp::CharacterVector host_to_unicode_cpp(Rcpp::CharacterVector hosts, std::string unicode_version, bool check_hyphens, bool use_std3_ascii_rules, bool verify_dns_length, bool url_rules, bool safe, std::string level);
+RcppExport SEXP _ravelin_host_to_unicode_cpp(SEXP hostsSEXP, SEXP unicode_versionSEXP, SEXP check_hyphensSEXP, SEXP use_std3_ascii_rulesSEXP, SEXP verify_dns_lengthSEXP, SEXP url_rulesSEXP, SEXP safeSEXP, SEXP levelSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< Rcpp::CharacterVector >::type hosts(hostsSEXP);
@@ -108,13 +108,14 @@ BEGIN_RCPP
     Rcpp::traits::input_parameter< bool >::type verify_dns_length(verify_dns_lengthSEXP);
     Rcpp::traits::input_parameter< bool >::type url_rules(url_rulesSEXP);
     Rcpp::traits::input_parameter< bool >::type safe(safeSEXP);
-    rcpp_result_gen = Rcpp::wrap(host_to_unicode_cpp(hosts, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length, url_rules, safe));
+    Rcpp::traits::input_parameter< std::string >::type level(levelSEXP);
+    rcpp_result_gen = Rcpp::wrap(host_to_unicode_cpp(hosts, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length, url_rules, safe, level));
     return rcpp_result_gen;
 END_RCPP
 }
 // host_check_cpp
-Rcpp::List host_check_cpp(Rcpp::CharacterVector hosts, std::string unicode_version, bool check_hyphens, bool use_std3_ascii_rules, bool verify_dns_length, bool url_rules);
-RcppExport SEXP _ravelin_host_check_cpp(SEXP hostsSEXP, SEXP unicode_versionSEXP, SEXP check_hyphensSEXP, SEXP use_std3_ascii_rulesSEXP, SEXP verify_dns_lengthSEXP, SEXP url_rulesSEXP) {
+Rcpp::List host_check_cpp(Rcpp::CharacterVector hosts, std::string unicode_version, bool check_hyphens, bool use_std3_ascii_rules, bool verify_dns_length, bool url_rules, std::string level);
+RcppExport SEXP _ravelin_host_check_cpp(SEXP hostsSEXP, SEXP unicode_versionSEXP, SEXP check_hyphensSEXP, SEXP use_std3_ascii_rulesSEXP, SEXP verify_dns_lengthSEXP, SEXP url_rulesSEXP, SEXP levelSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< Rcpp::CharacterVector >::type hosts(hostsSEXP);
@@ -123,7 +124,8 @@ BEGIN_RCPP
     Rcpp::traits::input_parameter< bool >::type use_std3_ascii_rules(use_std3_ascii_rulesSEXP);
     Rcpp::traits::input_parameter< bool >::type verify_dns_length(verify_dns_lengthSEXP);
     Rcpp::traits::input_parameter< bool >::type url_rules(url_rulesSEXP);
-    rcpp_result_gen = Rcpp::wrap(host_check_cpp(hosts, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length, url_rules));
+    Rcpp::traits::input_parameter< std::string >::type level(levelSEXP);
+    rcpp_result_gen = Rcpp::wrap(host_check_cpp(hosts, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length, url_rules, level));
     return rcpp_result_gen;
 END_RCPP
 }
@@ -198,8 +200,8 @@ static const R_CallMethodDef CallEntries[] = {
     {"_ravelin_host_normalize_cpp", (DL_FUNC) &_ravelin_host_normalize_cpp, 5},
     {"_ravelin_normalization_unicode_version_cpp", (DL_FUNC) &_ravelin_normalization_unicode_version_cpp, 0},
     {"_ravelin_unicode_versions_cpp", (DL_FUNC) &_ravelin_unicode_versions_cpp, 0},
-    {"_ravelin_host_to_unicode_cpp", (DL_FUNC) &_ravelin_host_to_unicode_cpp, 7},
-    {"_ravelin_host_check_cpp", (DL_FUNC) &_ravelin_host_check_cpp, 6},
+    {"_ravelin_host_to_unicode_cpp", (DL_FUNC) &_ravelin_host_to_unicode_cpp, 8},
+    {"_ravelin_host_check_cpp", (DL_FUNC) &_ravelin_host_check_cpp, 7},
     {"_ravelin_host_normalize_url_cpp", (DL_FUNC) &_ravelin_host_normalize_url_cpp, 5},
     {"_ravelin_host_skeleton_cpp", (DL_FUNC) &_ravelin_host_skeleton_cpp, 6},
     {"_ravelin_puny_encode_or_failure_cpp", (DL_FUNC) &_ravelin_puny_encode_or_failure_cpp, 2},

@@ -14,9 +14,10 @@
 #include "domain/service.hpp"
 #include "domain/url_input.hpp"
 #include "host/normalize.hpp"
-#include "host/security.hpp"
 #include "punycode/backend.hpp"
 #include "r_text.h"
+#include "security/display.hpp"
+#include "security/skeleton.hpp"
 #include "unicode/versions.hpp"
 
 using namespace ravelin;
@@ -155,6 +156,13 @@ NormalizeOptions host_options(const std::string& unicode_version, bool check_hyp
     Rcpp::stop("Unsupported Unicode version: " + unicode_version);
   }
   return options;
+}
+
+// The R functions check the level; any other text is an error here too.
+DisplayLevel display_level(const std::string& level) {
+  if (level == "moderate") return DisplayLevel::moderate;
+  if (level == "high") return DisplayLevel::high;
+  Rcpp::stop("Unknown display level: " + level);
 }
 
 // The R string of a form that is the host's own text: the element itself
@@ -338,16 +346,19 @@ Rcpp::List unicode_versions_cpp() {
 // [[Rcpp::export(rng = false)]]
 Rcpp::CharacterVector host_to_unicode_cpp(Rcpp::CharacterVector hosts, std::string unicode_version,
                                           bool check_hyphens, bool use_std3_ascii_rules,
-                                          bool verify_dns_length, bool url_rules, bool safe) {
+                                          bool verify_dns_length, bool url_rules, bool safe,
+                                          std::string level) {
   const NormalizeOptions options = host_options(unicode_version, check_hyphens,
                                                 use_std3_ascii_rules, verify_dns_length, url_rules);
+  const DisplayLevel display = display_level(level);
   if (!safe) return transform_hosts(hosts, options, false, host_to_unicode_into);
   std::string unicode;
   return transform_hosts(hosts, options, false,
-                         [&unicode](const char* text, std::size_t size,
-                                    const NormalizeOptions& o, std::string& display) {
+                         [&unicode, display](const char* text, std::size_t size,
+                                             const NormalizeOptions& o, std::string& shown) {
                            DisplayRule rule = DisplayRule::none;
-                           return host_to_display_into(text, size, o, unicode, display, rule);
+                           return host_to_display_into(text, size, o, unicode, shown, rule,
+                                                       display);
                          });
 }
 
@@ -358,9 +369,10 @@ Rcpp::CharacterVector host_to_unicode_cpp(Rcpp::CharacterVector hosts, std::stri
 // [[Rcpp::export(rng = false)]]
 Rcpp::List host_check_cpp(Rcpp::CharacterVector hosts, std::string unicode_version,
                           bool check_hyphens, bool use_std3_ascii_rules, bool verify_dns_length,
-                          bool url_rules) {
+                          bool url_rules, std::string level) {
   const NormalizeOptions options = host_options(unicode_version, check_hyphens,
                                                 use_std3_ascii_rules, verify_dns_length, url_rules);
+  const DisplayLevel chosen_level = display_level(level);
   const R_xlen_t n = hosts.size();
   Rcpp::CharacterVector ascii(n);
   Rcpp::CharacterVector unicode(n);
@@ -370,8 +382,7 @@ Rcpp::List host_check_cpp(Rcpp::CharacterVector hosts, std::string unicode_versi
   Rcpp::CharacterVector display(n);
   Rcpp::CharacterVector display_rule(n, NA_STRING);
   // One string per rule, made at its first use.
-  Rcpp::CharacterVector rule_names(static_cast<R_xlen_t>(DisplayRule::whole_script_confusable) + 1,
-                                   NA_STRING);
+  Rcpp::CharacterVector rule_names(static_cast<R_xlen_t>(display_rule_count), NA_STRING);
   std::string ascii_form;
   std::string unicode_form;
   std::string display_form;
@@ -415,7 +426,7 @@ Rcpp::List host_check_cpp(Rcpp::CharacterVector hosts, std::string unicode_versi
           bool display_is_text = false;
           const DisplayRule rule =
               safe_display(shown.data(), shown.size(), options.version, display_form,
-                           display_is_text, ascii_text.data(), ascii_text.size());
+                           display_is_text, ascii_text.data(), ascii_text.size(), chosen_level);
           display[i] = display_is_text ? SEXP(unicode[i]) : make_utf8(display_form);
           if (rule != DisplayRule::none) {
             const auto k = static_cast<R_xlen_t>(rule);

@@ -98,6 +98,15 @@ constexpr std::uint8_t allowed = 1;             // Identifier_Status Allowed
 constexpr std::uint8_t nonspacing_mark = 2;     // general category Mn or Me
 constexpr std::uint8_t default_ignorable = 4;   // Default_Ignorable_Code_Point
 constexpr std::uint8_t decomposes = 8;          // a canonical decomposition (NFD changes it)
+// The sets the display rules read (src/security/rules/):
+// the skeleton of the code point is only ASCII letters, digits and '-', or nothing
+constexpr std::uint8_t ascii_word_skeleton = 16;
+// non-ASCII, and reads as punctuation of a host or URL (its prototype, or a hand list)
+constexpr std::uint8_t reads_as_punctuation = 32;
+// non-ASCII, no decimal digit, and reads as one (its prototype, or a hand list)
+constexpr std::uint8_t reads_as_digit = 64;
+// a nonspacing mark whose Script_Extensions hold neither Common nor Inherited
+constexpr std::uint8_t script_bound_mark = 128;
 }  // namespace SecurityFlag
 
 }  // namespace ravelin

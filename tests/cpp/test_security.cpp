@@ -13,7 +13,8 @@
 
 #include "core/utf8.hpp"
 #include "host/normalize.hpp"
-#include "host/security.hpp"
+#include "security/display.hpp"
+#include "security/skeleton.hpp"
 #include "support/versions.hpp"
 #include "unicode/tables.hpp"
 #include "unicode/versions.hpp"
@@ -53,12 +54,13 @@ struct Shown {
 };
 
 // Through the buffer call with buffers left dirty, as a loop over hosts leaves them.
-Shown display_of(const std::string& host, const NormalizeOptions& options) {
+Shown display_of(const std::string& host, const NormalizeOptions& options,
+                 DisplayLevel level = DisplayLevel::moderate) {
   static std::string unicode = "stale unicode";
   static std::string display = "stale display";
   DisplayRule rule = DisplayRule::nonspacing_marks;
   const HostOutcome outcome =
-      host_to_display_into(host.data(), host.size(), options, unicode, display, rule);
+      host_to_display_into(host.data(), host.size(), options, unicode, display, rule, level);
   if (!outcome.ok) return Shown{false, "", rule};
   return Shown{true, outcome.unicode_is_text ? host : display, rule};
 }
@@ -167,7 +169,50 @@ struct Reference {
     return true;
   }
 
-  static DisplayRule label_rule(const Points& label, bool last_label_ascii) {
+  static bool is_ascii_word(std::uint32_t cp) {
+    return (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z') || (cp >= '0' && cp <= '9') ||
+           cp == '-';
+  }
+
+  static Scripts raw_scripts(std::uint32_t cp) {
+    const ScriptSet& set = Tables::script_extensions(cp);
+    Scripts out;
+    for (unsigned k = 0; k < 256; ++k) {
+      if (set.has(k)) out.set(k);
+    }
+    return out;
+  }
+
+  static bool is_digit(std::uint32_t cp) {
+    return cp != none && Tables::decimal_digit_zero(cp) != 0;
+  }
+
+  // The main script of the country whose code top is, if any.
+  static bool country_script(const std::string& top, Script& script) {
+    static const std::vector<std::pair<std::string, Script>> countries = {
+        {"ru", Script::Cyrillic}, {"by", Script::Cyrillic}, {"bg", Script::Cyrillic},
+        {"kz", Script::Cyrillic}, {"mk", Script::Cyrillic}, {"mn", Script::Cyrillic},
+        {"rs", Script::Cyrillic}, {"ua", Script::Cyrillic}, {"\u0440\u0444", Script::Cyrillic},
+        {"\u0431\u0435\u043B", Script::Cyrillic}, {"\u0431\u0433", Script::Cyrillic},
+        {"\u049B\u0430\u0437", Script::Cyrillic}, {"\u043C\u043A\u0434", Script::Cyrillic},
+        {"\u043C\u043E\u043D", Script::Cyrillic}, {"\u0441\u0440\u0431", Script::Cyrillic},
+        {"\u0443\u043A\u0440", Script::Cyrillic}, {"gr", Script::Greek},
+        {"\u03B5\u03BB", Script::Greek}, {"am", Script::Armenian},
+        {"\u0570\u0561\u0575", Script::Armenian}, {"ge", Script::Georgian},
+        {"\u10D2\u10D4", Script::Georgian}};
+    for (const auto& entry : countries) {
+      if (entry.first == top) {
+        script = entry.second;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  static constexpr std::uint32_t none = 0xFFFFFFFF;
+
+  // The rule the label breaks first under the top-level label top (lower case).
+  static DisplayRule label_rule(const Points& label, const std::string& top, DisplayLevel level) {
     bool ascii = true;
     for (const std::uint32_t cp : label) ascii = ascii && cp < 0x80;
     if (ascii) return DisplayRule::none;
@@ -190,7 +235,8 @@ struct Reference {
                                                   Script::Katakana})) ||
                    covered(sets, bits({Script::Latin, Script::Han, Script::Bopomofo})) ||
                    covered(sets, bits({Script::Latin, Script::Han, Script::Hangul}));
-    for (unsigned x = 0; x < recommended_script_count && !allowed; ++x) {
+    for (unsigned x = 0; x < recommended_script_count && !allowed && level == DisplayLevel::moderate;
+         ++x) {
       const auto script = static_cast<Script>(x);
       if (script == Script::Common || script == Script::Inherited || script == Script::Latin ||
           script == Script::Cyrillic || script == Script::Greek) {
@@ -206,9 +252,10 @@ struct Reference {
     }
     if (zeros.size() > 1) return DisplayRule::mixed_numbers;
 
+    const Points decomposed = nfd(label);
     std::size_t run = 0;
     std::uint32_t previous = 0;
-    for (const std::uint32_t cp : nfd(label)) {
+    for (const std::uint32_t cp : decomposed) {
       if (!Tables::is_nonspacing_mark(cp)) {
         run = 0;
         continue;
@@ -217,29 +264,132 @@ struct Reference {
       previous = cp;
     }
 
-    if (last_label_ascii && single && !resolved.all() &&
-        !resolved.test(static_cast<unsigned>(Script::Latin))) {
-      bool ascii_word = true;
-      for (const std::uint32_t cp : skeleton(label)) {
-        ascii_word = ascii_word && ((cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z') ||
-                                    (cp >= '0' && cp <= '9') || cp == '-');
+    bool skeleton_ascii = true;
+    for (const std::uint32_t cp : skeleton(label)) skeleton_ascii = skeleton_ascii && is_ascii_word(cp);
+    // The top-level label's users type the label's script: a country code
+    // of it, or a top-level label written in it.
+    bool own_script = false;
+    Script country{};
+    if (country_script(top, country)) {
+      own_script = single && !resolved.all() && resolved.test(static_cast<unsigned>(country));
+    } else if (has_non_ascii(top)) {
+      Scripts written;
+      written.set();
+      for (const std::uint32_t cp : utf8_to_codepoints(top)) {
+        bool every = false;
+        const Scripts set = augmented(cp, every);
+        if (!every) written &= set;
       }
-      if (ascii_word) return DisplayRule::whole_script_confusable;
+      own_script = single && !resolved.all() && !written.all() && (resolved & written).any();
     }
+    const bool reads_as_ascii = skeleton_ascii && !own_script;
+    if (reads_as_ascii && single && !resolved.all() &&
+        !resolved.test(static_cast<unsigned>(Script::Latin))) {
+      return DisplayRule::whole_script_confusable;
+    }
+
+    // The marks on the NFD, each against the last code point before it that is no mark.
+    std::uint32_t base = 0;
+    bool mark_script = false;
+    bool dot_above = false;
+    for (const std::uint32_t cp : decomposed) {
+      if (!Tables::is_nonspacing_mark(cp)) {
+        base = cp;
+        continue;
+      }
+      const Scripts mark = raw_scripts(cp);
+      const bool bound = !mark.test(static_cast<unsigned>(Script::Common)) &&
+                         !mark.test(static_cast<unsigned>(Script::Inherited));
+      mark_script = mark_script || (bound && (mark & raw_scripts(base)).none());
+      dot_above = dot_above || base == 0x0131 || base == 0x0237 ||
+                  (cp == 0x0307 && (base == 'i' || base == 'j' || base == 'l'));
+    }
+    if (mark_script) return DisplayRule::mark_script;
+    if (dot_above) return DisplayRule::dot_above;
+
+    bool country_letter_allowed = false;
+    for (const std::uint32_t cp : label) {
+      const bool icelandic = cp == 0x00FE || cp == 0x00F0;
+      if (!icelandic && cp != 0x0259) continue;
+      const bool here = icelandic ? top == "is" || top == "fo" : top == "az";
+      if (!here) return DisplayRule::country_letter;
+      country_letter_allowed = true;
+    }
+
+    const auto at = [&label](std::size_t i, int offset) {
+      const auto k = static_cast<std::ptrdiff_t>(i) + offset;
+      return k < 0 || k >= static_cast<std::ptrdiff_t>(label.size()) ? none : label[k];
+    };
+    const auto flagged = [](std::uint32_t cp, std::uint8_t flag) {
+      return cp >= 0x80 && (Tables::security(cp).flags & flag) != 0;
+    };
+    const std::set<std::uint32_t> strokes = {0x30CE, 0x4E00, 0x4E28, 0x4E36, 0x4E3F, 0x4E40, 0x4E41};
+    const std::set<std::uint32_t> kana_marks = {0x30FB, 0x30FC, 0x30FD, 0x30FE};
+    for (std::size_t i = 0; i < label.size(); ++i) {
+      const std::uint32_t cp = label[i];
+      if (!flagged(cp, SecurityFlag::reads_as_punctuation) || strokes.count(cp) != 0 ||
+          kana_marks.count(cp) != 0) {
+        continue;
+      }
+      if (cp == 0x00B7 && at(i, -1) == 'l' && at(i, 1) == 'l' && top == "cat") continue;
+      return DisplayRule::lookalike_punctuation;
+    }
+    const auto has = [](std::uint32_t cp, Script script) {
+      return cp != none && raw_scripts(cp).test(static_cast<unsigned>(script));
+    };
+    const auto kana = [&has](std::uint32_t cp) {
+      return cp != 0x30FB && cp != 0x30FC && (has(cp, Script::Hiragana) || has(cp, Script::Katakana));
+    };
+    const auto non_cjk = [&has](std::uint32_t cp) {
+      if (cp == none) return false;
+      if (is_ascii_word(cp) && cp != '-') return true;
+      if (is_digit(cp)) return true;
+      const Scripts set = raw_scripts(cp);
+      if (set.none() || has(cp, Script::Common) || has(cp, Script::Inherited)) return false;
+      for (const Script s : {Script::Han, Script::Hiragana, Script::Katakana, Script::Hangul,
+                             Script::Bopomofo}) {
+        if (has(cp, s)) return false;
+      }
+      return true;
+    };
+    for (std::size_t i = 0; i < label.size(); ++i) {
+      const std::uint32_t cp = label[i];
+      const std::uint32_t before = at(i, -1);
+      const std::uint32_t after = at(i, 1);
+      const bool broken = (cp == 0x30FB || cp == 0x30FC)   ? !kana(before) && !kana(after)
+                          : (cp == 0x30FD || cp == 0x30FE) ? !has(before, Script::Katakana)
+                          : strokes.count(cp) != 0         ? non_cjk(before) || non_cjk(after)
+                                                           : false;
+      if (broken) return DisplayRule::cjk_pattern;
+    }
+    for (std::size_t i = 0; i < label.size(); ++i) {
+      if (flagged(label[i], SecurityFlag::reads_as_digit) &&
+          (is_digit(at(i, -1)) || is_digit(at(i, 1)))) {
+        return DisplayRule::digit_lookalike;
+      }
+    }
+    bool ligature = false;
+    for (const std::uint32_t cp : decomposed) {
+      std::uint32_t length = 0;
+      Tables::confusable_prototype(cp, length);
+      ligature = ligature || (cp >= 0x80 && length > 1);
+    }
+    if (reads_as_ascii && !country_letter_allowed && !ligature) return DisplayRule::ascii_lookalike;
     return DisplayRule::none;
   }
 
   // The display form from the Unicode and ASCII forms of one host.
   static std::string display(const std::string& unicode, const std::string& ascii,
-                             DisplayRule& first) {
+                             DisplayRule& first, DisplayLevel level = DisplayLevel::moderate) {
     std::vector<std::string> labels = split_labels(unicode);
     const std::vector<std::string> ascii_labels = split_labels(ascii);
     std::size_t last = labels.size();
     while (last > 0 && labels[last - 1].empty()) --last;
-    const bool last_ascii = last == 0 || !has_non_ascii(labels[last - 1]);
+    std::string top = last == 0 ? "" : labels[last - 1];
+    for (char& c : top) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
     first = DisplayRule::none;
     for (std::size_t i = 0; i < labels.size(); ++i) {
-      const DisplayRule rule = label_rule(utf8_to_codepoints(labels[i]), last_ascii);
+      const DisplayRule rule = label_rule(utf8_to_codepoints(labels[i]), top, level);
       if (rule == DisplayRule::none) continue;
       if (first == DisplayRule::none) first = rule;
       labels[i] = ascii_labels[i];
@@ -344,13 +494,43 @@ TEST(SecuritySkeleton, RejectsAsToUnicodeDoes) {
 
 // ---------------------------------------------------------------- display
 
+struct DisplayCase {
+  std::string host;
+  DisplayRule rule;
+  std::string kept;  // one character per label, '1' where it is kept in xn-- form
+};
+
+// Each host's display form and rule under every version, from the host and
+// from its ASCII form alike.
+void expect_display(const std::vector<DisplayCase>& cases,
+                    DisplayLevel level = DisplayLevel::moderate) {
+  for (const UnicodeVersion version : every_version) {
+    const NormalizeOptions options = plain_options(version);
+    for (const DisplayCase& c : cases) {
+      const NormalizeResult unicode = host_to_unicode_one(c.host.data(), c.host.size(), options);
+      const NormalizeResult ascii = host_normalize_one(c.host, options);
+      ASSERT_TRUE(unicode.ok && ascii.ok) << c.host << " is not a valid host";
+      std::vector<std::string> expected = split_labels(unicode.value);
+      const std::vector<std::string> ascii_labels = split_labels(ascii.value);
+      for (std::size_t i = 0; i < c.kept.size(); ++i) {
+        if (c.kept[i] == '1') expected[i] = ascii_labels[i];
+      }
+      const Shown shown = display_of(c.host, options, level);
+      EXPECT_TRUE(shown.ok) << c.host;
+      EXPECT_EQ(shown.text, join_labels(expected)) << c.host << " under " << unicode_version_string(version);
+      EXPECT_EQ(shown.rule, c.rule) << c.host << " under " << unicode_version_string(version)
+                                    << ": " << display_rule_name(shown.rule);
+      // The ASCII form reads the same: its xn-- labels are judged as decoded.
+      const Shown from_ascii = display_of(ascii.value, options, level);
+      EXPECT_EQ(from_ascii.text, shown.text) << ascii.value;
+      EXPECT_EQ(from_ascii.rule, shown.rule) << ascii.value;
+    }
+  }
+}
+
 TEST(SecurityDisplay, RulesOnRealHosts) {
   using R = DisplayRule;
-  struct Case {
-    std::string host;
-    DisplayRule rule;
-    std::string kept;  // one character per label, '1' where it is kept in xn-- form
-  };
+  using Case = DisplayCase;
   const std::vector<Case> cases = {
       {"example.com", R::none, ""},
       {"b\u00FCcher.de", R::none, ""},
@@ -392,37 +572,127 @@ TEST(SecurityDisplay, RulesOnRealHosts) {
       {"b\u00FCcher.g\u043E\u043Egle.\u0430\u0440\u0440\u04CF\u0435.com", R::restriction_level,
        "0110"},
   };
-  for (const UnicodeVersion version : every_version) {
-    const NormalizeOptions options = plain_options(version);
-    for (const Case& c : cases) {
-      const NormalizeResult unicode = host_to_unicode_one(c.host.data(), c.host.size(), options);
-      const NormalizeResult ascii = host_normalize_one(c.host, options);
-      ASSERT_TRUE(unicode.ok && ascii.ok) << c.host << " is not a valid host";
-      std::vector<std::string> expected = split_labels(unicode.value);
-      const std::vector<std::string> ascii_labels = split_labels(ascii.value);
-      for (std::size_t i = 0; i < c.kept.size(); ++i) {
-        if (c.kept[i] == '1') expected[i] = ascii_labels[i];
-      }
-      const Shown shown = display_of(c.host, options);
-      EXPECT_TRUE(shown.ok) << c.host;
-      EXPECT_EQ(shown.text, join_labels(expected)) << c.host;
-      EXPECT_EQ(shown.rule, c.rule) << c.host << ": " << display_rule_name(shown.rule);
-      // The ASCII form reads the same: its xn-- labels are judged as decoded.
-      const Shown from_ascii = display_of(ascii.value, options);
-      EXPECT_EQ(from_ascii.text, shown.text) << ascii.value;
-      EXPECT_EQ(from_ascii.rule, shown.rule) << ascii.value;
-    }
-  }
+  expect_display(cases);
+}
+
+// The rules browsers add to UTS #39, a table per rule: the spoofs each
+// keeps, and real names of the scripts it touches that it shows.
+TEST(SecurityDisplay, BrowserRulesOnRealHosts) {
+  using R = DisplayRule;
+  const std::vector<DisplayCase> cases = {
+      // whole_script_confusable: under any top-level label but the country
+      // code whose users type the label's script
+      {"\u0455\u0441\u043E\u0440\u0435.com", R::whole_script_confusable, "10"},  // ѕсоре
+      {"\u0455\u0441\u043E\u0440\u0435.ru", R::none, ""},
+      {"\u0455\u0441\u043E\u0440\u0435.\u0443\u043A\u0440", R::none, ""},         // .укр
+      {"\u0455\u0441\u043E\u0440\u0435.\u30C6\u30B9\u30C8", R::whole_script_confusable, "10"},
+      {"\u03BD\u03BF\u03B9.gr", R::none, ""},                                       // νοι
+      {"\u03BD\u03BF\u03B9.\u03B5\u03BB", R::none, ""},
+      {"\u03BD\u03BF\u03B9.ru", R::whole_script_confusable, "10"},  // Greek is not Russia's
+      {"\u0585\u0585\u0585.am", R::none, ""},                                       // օօօ
+      {"\u0585\u0585\u0585.com", R::whole_script_confusable, "10"},
+      {"\u10E7\u10E7\u10E7.ge", R::none, ""},                                       // ყყყ
+      {"\u10E7\u10E7\u10E7.com", R::whole_script_confusable, "10"},
+      {"\u043F\u0440\u0438\u043C\u0435\u0440.\u0440\u0444", R::none, ""},          // пример.рф
+      // mark_script
+      {"a\u064Eb.com", R::mark_script, "10"},           // Arabic fatha on a Latin letter
+      {"a\u0E34b.com", R::mark_script, "10"},           // a Thai vowel sign on a Latin letter
+      {"\u0627\u064E\u0628.com", R::none, ""},          // the fatha on an Arabic letter
+      {"\u30AB\u3099\u30FC.jp", R::none, ""},           // ガー: on katakana (composed by NFC)
+      {"\u0915\u0941.in", R::none, ""},                 // a Devanagari sign on its letter
+      {"q\u0301.com", R::none, ""},                     // U+0301 is Inherited
+      // dot_above
+      {"xn--pixel-8fd.com", R::dot_above, "10"},        // pi̇xel
+      {"j\u0307ack.com", R::dot_above, "10"},
+      {"l\u0307ion.com", R::dot_above, "10"},
+      {"p\u0131\u0300xel.com", R::dot_above, "10"},     // pı̀xel
+      {"\u1ECB\u0307x.com", R::dot_above, "10"},        // ị and a dot above: i under both
+      {"\u00E1\u0307x.com", R::none, ""},               // a dot above an a
+      // country_letter
+      {"\u00FEhktb.com", R::country_letter, "10"},      // þhktb
+      {"\u00FEhktb.is", R::none, ""},
+      {"\u00FEingvellir.is", R::none, ""},              // þingvellir
+      {"\u00F0ing.fo", R::none, ""},
+      {"\u00F0ing.de", R::country_letter, "10"},
+      {"x\u0259b\u0259r.az", R::none, ""},              // xəbər
+      {"x\u0259b\u0259r.com", R::country_letter, "10"},
+      // lookalike_punctuation
+      {"xn--abcdef-dg0c.com", R::lookalike_punctuation, "10"},  // abc‐def
+      {"xn--googlecom-5pa.com", R::lookalike_punctuation, "10"},  // google·com
+      {"google\u2027com.com", R::lookalike_punctuation, "10"},   // hyphenation point
+      {"it\u2019s.com", R::lookalike_punctuation, "10"},
+      {"ha\u02BBawai.com", R::lookalike_punctuation, "10"},
+      {"a\u30A0b.jp", R::lookalike_punctuation, "10"},           // ゠ reads as =
+      {"\u0561\u058A\u0562.am", R::lookalike_punctuation, "10"}, // Armenian hyphen
+      {"col\u00B7legi.cat", R::none, ""},                        // l·l under .cat
+      {"col\u00B7legi.com", R::lookalike_punctuation, "10"},
+      {"co\u00B7legi.cat", R::lookalike_punctuation, "10"},      // not between two l
+      {"\u05D9\u05E9\u05E8\u05D0\u05DC.co.il", R::none, ""},     // ישראל: the yod is a letter
+      // cjk_pattern
+      {"google.xn--comevil-v04f.jp", R::cjk_pattern, "010"},     // comノevil
+      {"example.com\u4E36test", R::cjk_pattern, "01"},           // com丶test
+      {"\u30E9\u30FC\u30E1\u30F3.jp", R::none, ""},              // ラーメン
+      {"\u3042\u30FC.jp", R::none, ""},                          // ー after hiragana
+      {"a\u30FCb.jp", R::cjk_pattern, "10"},
+      {"\u30C6\u30A3\u30FB\u30B7\u30FC.jp", R::none, ""},        // ティ・シー
+      {"a\u30FBb.jp", R::cjk_pattern, "10"},
+      {"\u30AB\u30FD.jp", R::none, ""},                          // ヽ after katakana
+      {"\u3042\u30FD.jp", R::cjk_pattern, "10"},                 // ヽ after hiragana
+      {"\u30CE\u30FC\u30C8.jp", R::none, ""},                    // ノート
+      {"\u4E00\u756A.jp", R::none, ""},                          // 一番
+      {"a\u4E00b.jp", R::cjk_pattern, "10"},
+      {"\u4F8B\u3048.\u30C6\u30B9\u30C8", R::none, ""},          // 例え.テスト
+      {"sony\u30B9\u30C8\u30A2.jp", R::none, ""},                // sonyストア
+      // digit_lookalike
+      {"xn--office65-l04a.com", R::digit_lookalike, "10"},       // officeკ65
+      {"1\u0577.com", R::digit_lookalike, "10"},                 // 1շ
+      {"\u0431\u0431\u04316.ru", R::digit_lookalike, "10"},      // ббб6: б reads as 6
+      {"\u0431\u0430\u0431\u0430.ru", R::none, ""},              // баба: no digit beside
+      {"\u10D9\u10D0\u10D9\u10D0.ge", R::none, ""},              // კაკა
+      // ascii_lookalike: any mix of scripts
+      {"xn--gogle-lkg.com", R::ascii_lookalike, "10"},           // gօogle
+      {"b\u057Ds.com", R::ascii_lookalike, "10"},                // bսs
+      {"fo\u0AE6.com", R::ascii_lookalike, "10"},                // fo૦
+      {"g\u043E\u043Egle.ru", R::restriction_level, "10"},       // Latin and Cyrillic still
+      {"b\u00FCcher.de", R::none, ""},
+      {"ma\u00F1ana.com", R::none, ""},
+      {"cuill\u00E8re.com", R::none, ""},
+      {"\uD55C\uAD6D.kr", R::none, ""},                          // 한국
+      {"b\u00E6rum.no", R::none, ""},                             // æ reads as a ligature
+      {"\u0153uvre.fr", R::none, ""},                             // œuvre
+      {"\u0441\u043E\u0441\u043E.\u0440\u0443\u0441", R::none, ""},  // сосо.рус
+  };
+  expect_display(cases);
+}
+
+// Level high: Highly Restrictive, the level one major browser applies.
+TEST(SecurityDisplay, LevelHigh) {
+  using R = DisplayRule;
+  const std::vector<DisplayCase> cases = {
+      {"b\u00FCcher.de", R::none, ""},
+      {"sony\u30B9\u30C8\u30A2.jp", R::none, ""},        // Latin + Katakana: Japanese
+      {"abc\u4F8B\u3048.jp", R::none, ""},               // Latin + Han + Hiragana
+      {"naver\uD55C\uAD6D.com", R::none, ""},            // Latin + Hangul
+      {"\u043F\u0440\u0438\u043C\u0435\u0440.\u0440\u0444", R::none, ""},
+      {"thai\u0E44\u0E17\u0E22.com", R::restriction_level, "10"},  // Latin + Thai
+      {"xn--gogle-lkg.com", R::restriction_level, "10"},         // Latin + Armenian
+      {"xn--office65-l04a.com", R::restriction_level, "10"},     // Latin + Georgian
+      {"\u0455\u0441\u043E\u0440\u0435.com", R::whole_script_confusable, "10"},
+  };
+  expect_display(cases, DisplayLevel::high);
 }
 
 TEST(SecurityDisplay, RuleNames) {
-  EXPECT_STREQ(display_rule_name(DisplayRule::none), "");
-  EXPECT_STREQ(display_rule_name(DisplayRule::identifier_status), "identifier_status");
-  EXPECT_STREQ(display_rule_name(DisplayRule::restriction_level), "restriction_level");
-  EXPECT_STREQ(display_rule_name(DisplayRule::mixed_numbers), "mixed_numbers");
-  EXPECT_STREQ(display_rule_name(DisplayRule::nonspacing_marks), "nonspacing_marks");
-  EXPECT_STREQ(display_rule_name(DisplayRule::whole_script_confusable),
-               "whole_script_confusable");
+  const std::vector<std::string> names = {
+      "",                      "identifier_status",     "restriction_level",
+      "mixed_numbers",         "nonspacing_marks",      "whole_script_confusable",
+      "mark_script",           "dot_above",             "country_letter",
+      "lookalike_punctuation", "cjk_pattern",           "digit_lookalike",
+      "ascii_lookalike"};
+  ASSERT_EQ(names.size(), display_rule_count);
+  for (std::size_t rule = 0; rule < display_rule_count; ++rule) {
+    EXPECT_EQ(display_rule_name(static_cast<DisplayRule>(rule)), names[rule]);
+  }
 }
 
 // safe_display on a Unicode form that is not the text (and on the buffer
@@ -478,9 +748,23 @@ std::string random_host(std::mt19937& random) {
       {"\u0627", "\u0628", "\u0660", "\u0661", "\u06F1", "\u064B"},
       {"\u0301", "\u0300", "\u0302", "\u0308", "\u0323", "\u0327", "\u034F", "\u00AD",
        "\u200D", "\uABB3", "\u13A0", "\uFF11", "9", "\u30FC", "\u0660"},
+      // What the browsers' rules judge: ASCII lookalikes of other scripts,
+      // dots above, country letters, punctuation, kana marks, strokes and
+      // letters that read as digits, with letters and digits to sit beside.
+      {"\u0585", "\u057D", "\u0AE6", "g", "o", "i", "l", "\u0131", "\u0307", "\u00FE",
+       "\u00F0", "\u0259", "3", "6"},
+      {"\u2010", "\u00B7", "\u2019", "\u02BC", "\u058A", "\u2027", "l", "a", "\u0561"},
+      {"\u30FB", "\u30FC", "\u30FD", "\u30CE", "\u4E36", "\u4E00", "\u30AB", "\u3042",
+       "a", "1"},
+      {"\u10D9", "\u0577", "\u0431", "\u0437", "1", "5", "\u064E", "\u3099", "\u0627",
+       "\u10D0", "\u0561"},
+      {"i\u0307", "l\u0307", "j\u0307", "\u0131\u0300", "\u0237", "\u0301", "\u10D9", "\u0431",
+       "7", "x", "\u0E34"},
+      {"\u0431", "\u0437", "\u0577", "\u0561", "\u10D9", "\u10D0", "2", "6"},
   };
   static const std::vector<std::string> last_labels = {
-      "com", "de", "\u0440\u0444", "\u30C6\u30B9\u30C8", "xn--p1ai", "\u03B5\u03BB", "jp"};
+      "com", "de", "\u0440\u0444", "\u30C6\u30B9\u30C8", "xn--p1ai", "\u03B5\u03BB", "jp",
+      "ru", "is", "az", "cat", "am", "ge"};
   std::string host;
   const int labels = 1 + static_cast<int>(random() % 3);
   for (int l = 0; l < labels; ++l) {
@@ -502,8 +786,10 @@ TEST(SecurityInvariants, GeneratedHostsAgreeWithTheReference) {
   std::mt19937 random(3917);
   for (const UnicodeVersion version : every_version) {
     std::size_t accepted = 0;
-    std::size_t by_rule[6] = {};
-    for (int i = 0; i < 4000; ++i) {
+    // Enough hosts for every rule to fire often, each host in one to three
+    // labels of one or two pools.
+    std::size_t by_rule[display_rule_count] = {};
+    for (int i = 0; i < 8000; ++i) {
       const std::string host = random_host(random);
       const NormalizeOptions options{i % 2 == 0, i % 3 == 0, false, version};
       const NormalizeResult ascii = host_normalize_one(host, options);
@@ -523,12 +809,32 @@ TEST(SecurityInvariants, GeneratedHostsAgreeWithTheReference) {
       EXPECT_TRUE(again.ok && again.value == ascii.value) << host << " shown as " << shown.text;
       EXPECT_EQ(shown.rule == DisplayRule::none, shown.text == unicode.value) << host;
 
+      // Level high keeps every label that moderate keeps.
+      std::string unicode_buffer;
+      std::string high_display;
+      DisplayRule high_rule = DisplayRule::none;
+      const HostOutcome high = host_to_display_into(host.data(), host.size(), options,
+                                                    unicode_buffer, high_display, high_rule,
+                                                    DisplayLevel::high);
+      const std::string high_text = high.unicode_is_text ? host : high_display;
+      const std::vector<std::string> moderate_labels = split_labels(shown.text);
+      const std::vector<std::string> high_labels = split_labels(high_text);
+      ASSERT_EQ(moderate_labels.size(), high_labels.size()) << host;
+      for (std::size_t k = 0; k < moderate_labels.size(); ++k) {
+        if (moderate_labels[k] != split_labels(unicode.value)[k]) {
+          EXPECT_EQ(high_labels[k], moderate_labels[k]) << host;
+        }
+      }
+
       with_unicode_tables(version, 0, [&](auto tables) {
         using R = Reference<decltype(tables)>;
         DisplayRule rule = DisplayRule::none;
         EXPECT_EQ(shown.text, R::display(unicode.value, ascii.value, rule)) << host;
         EXPECT_EQ(shown.rule, rule) << host << ": " << display_rule_name(shown.rule) << " vs "
                                     << display_rule_name(rule);
+        EXPECT_EQ(high_text, R::display(unicode.value, ascii.value, rule, DisplayLevel::high))
+            << host;
+        EXPECT_EQ(high_rule, rule) << host;
         const std::string expected =
             codepoints_to_utf8(R::skeleton(utf8_to_codepoints(unicode.value)));
         EXPECT_EQ(skeleton, expected) << host;
@@ -539,7 +845,7 @@ TEST(SecurityInvariants, GeneratedHostsAgreeWithTheReference) {
     // The generator must reach every rule, and shown hosts, often enough to
     // mean something.
     EXPECT_GT(accepted, 1000u);
-    for (int rule = 0; rule < 6; ++rule) {
+    for (std::size_t rule = 0; rule < display_rule_count; ++rule) {
       EXPECT_GE(by_rule[rule], 20u) << display_rule_name(static_cast<DisplayRule>(rule));
     }
   }

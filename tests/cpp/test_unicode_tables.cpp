@@ -608,6 +608,9 @@ struct ExpectedSecurity {
   std::vector<bool> nonspacing = std::vector<bool>(code_points, false);
   std::vector<bool> ignorable = std::vector<bool>(code_points, false);
   std::vector<bool> decomposes = std::vector<bool>(code_points, false);
+  // General category Lu, Ll, Lt, Lo, Nd or Mc: a letter of an alphabet, a
+  // digit or a spacing mark, which never reads as punctuation.
+  std::vector<bool> letter_digit_or_spacing_mark = std::vector<bool>(code_points, false);
   std::map<std::uint32_t, Seq> prototype;
   ScriptSet unknown{};
 };
@@ -705,6 +708,8 @@ bool read_expected_security(const std::string& folder, ExpectedSecurity& e) {
     const std::uint32_t from = f[1].find(", Last>") != std::string::npos ? range_first : cp;
     for (std::uint32_t c = from; c <= cp; ++c) {
       e.nonspacing[c] = f[2] == "Mn" || f[2] == "Me";
+      e.letter_digit_or_spacing_mark[c] = f[2] == "Lu" || f[2] == "Ll" || f[2] == "Lt" ||
+                                          f[2] == "Lo" || f[2] == "Nd" || f[2] == "Mc";
       if (f[2] == "Nd") e.digit[c] = static_cast<std::uint8_t>(std::stoi(f[6]) + 1);
     }
     if (!f[5].empty() && f[5][0] != '<') e.decomposes[cp] = true;
@@ -727,6 +732,50 @@ bool read_expected_security(const std::string& folder, ExpectedSecurity& e) {
   return true;
 }
 
+// The display rules' flags of cp as the data files give them, with the hand
+// lists of the generator written out again.
+template <class T>
+std::uint8_t expected_display_flags(std::uint32_t cp, const ExpectedSecurity& e) {
+  const auto full_nfd = [](std::uint32_t c) {
+    if (c >= 0xAC00 && c <= 0xD7A3) return Seq{0x1100};  // a jamo, not ASCII
+    Seq pieces = decomposition_of<T>(c);
+    return pieces.empty() ? Seq{c} : pieces;
+  };
+  const auto ascii_word = [](std::uint32_t c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+  };
+  bool skeleton_ascii_word = true;
+  for (const std::uint32_t piece : full_nfd(cp)) {
+    if (e.ignorable[piece]) continue;
+    const auto found = e.prototype.find(piece);
+    for (const std::uint32_t c : found == e.prototype.end() ? Seq{piece} : found->second) {
+      for (const std::uint32_t d : full_nfd(c)) skeleton_ascii_word = skeleton_ascii_word && ascii_word(d);
+    }
+  }
+  const auto found = e.prototype.find(cp);
+  const std::uint32_t single =
+      found != e.prototype.end() && found->second.size() == 1 ? found->second[0] : 0;
+  const std::string punctuation = "-./\\:',=?@#_~;\"&%+!";
+  const bool prototype_punctuation =
+      single == 0x00B7 || (single != 0 && single < 0x80 &&
+                           punctuation.find(static_cast<char>(single)) != std::string::npos);
+  const bool punctuation_by_hand = cp == 0x00B7 || cp == 0x058A || cp == 0x0337 || cp == 0x0338;
+  const bool digit_by_hand = cp == 0x0437 || cp == 0x0577 || cp == 0x10D9;
+  bool common_or_inherited = e.scripts[cp].has(static_cast<unsigned>(Script::Common)) ||
+                             e.scripts[cp].has(static_cast<unsigned>(Script::Inherited));
+  std::uint8_t flags = 0;
+  if (skeleton_ascii_word) flags |= SecurityFlag::ascii_word_skeleton;
+  if (cp >= 0x80 && (punctuation_by_hand ||
+                     (prototype_punctuation && !e.letter_digit_or_spacing_mark[cp]))) {
+    flags |= SecurityFlag::reads_as_punctuation;
+  }
+  if (cp >= 0x80 && e.digit[cp] == 0 && (digit_by_hand || (single >= '0' && single <= '9'))) {
+    flags |= SecurityFlag::reads_as_digit;
+  }
+  if (e.nonspacing[cp] && !common_or_inherited) flags |= SecurityFlag::script_bound_mark;
+  return flags;
+}
+
 bool same_set(const ScriptSet& a, const ScriptSet& b) {
   return std::equal(std::begin(a.words), std::end(a.words), std::begin(b.words));
 }
@@ -743,7 +792,8 @@ void check_security_every_code_point(const char* version) {
 
   Mismatches scripts("script_extensions"), allowed("identifier_allowed"),
       nonspacing("is_nonspacing_mark"), ignorable("is_default_ignorable"),
-      zero("decimal_digit_zero"), decomposes("decomposes"), prototype("confusable_prototype");
+      zero("decimal_digit_zero"), decomposes("decomposes"), prototype("confusable_prototype"),
+      display("display flags");
   const auto check = [&](std::uint32_t cp) {
     const bool inside = cp < code_points;
     if (!same_set(T::script_extensions(cp), inside ? e.scripts[cp] : e.unknown)) {
@@ -756,6 +806,11 @@ void check_security_every_code_point(const char* version) {
     if (T::decimal_digit_zero(cp) != want_zero) zero.add(hex(cp));
     const bool got_decomposes = (T::security(cp).flags & SecurityFlag::decomposes) != 0;
     if (got_decomposes != (inside && e.decomposes[cp])) decomposes.add(hex(cp));
+    constexpr std::uint8_t display_flags =
+        SecurityFlag::ascii_word_skeleton | SecurityFlag::reads_as_punctuation |
+        SecurityFlag::reads_as_digit | SecurityFlag::script_bound_mark;
+    const std::uint8_t want_display = inside ? expected_display_flags<T>(cp, e) : 0;
+    if ((T::security(cp).flags & display_flags) != want_display) display.add(hex(cp));
 
     std::uint32_t length = 12345;
     const std::uint32_t* first = T::confusable_prototype(cp, length);

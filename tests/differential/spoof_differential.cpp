@@ -70,7 +70,8 @@
 
 #include "core/utf8.hpp"
 #include "host/normalize.hpp"
-#include "host/security.hpp"
+#include "security/display.hpp"
+#include "security/skeleton.hpp"
 #include "support/text.hpp"
 #include "unicode/tables.hpp"
 #include "unicode/versions.hpp"
@@ -723,14 +724,21 @@ std::string class_for(const PointDifference& d, unsigned mask) {
 
 // ------------------------------------------------------ the rules as models
 
-enum Rule { identifier_rule = 0, restriction_rule, numbers_rule, marks_rule, whole_script_rule };
-constexpr int rule_count = 5;
+// The five rules of UTS #39, and the lookalike rules that browsers add to
+// them as one (ICU has none of those; tests/cpp/test_security.cpp holds
+// them to a reference of their own).
+enum Rule {
+  identifier_rule = 0, restriction_rule, numbers_rule, marks_rule, whole_script_rule,
+  browser_rule
+};
+constexpr int rule_count = 6;
 const char* const rule_names[rule_count] = {"identifier_status", "restriction_level",
                                             "mixed_numbers", "nonspacing_marks",
-                                            "whole_script_confusable"};
+                                            "whole_script_confusable", "browser rules"};
 // The data each rule reads, for tracing a difference to a code point.
 const unsigned rule_properties[rule_count] = {identifier, scripts, digit, mark | ignorable,
-                                              prototype | scripts | ignorable};
+                                              prototype | scripts | ignorable,
+                                              prototype | scripts | mark | digit};
 
 struct Verdicts {
   bool broken[rule_count] = {};
@@ -757,8 +765,44 @@ bool covered(const std::vector<Scripts>& sets, std::initializer_list<int> cover)
   return true;
 }
 
-// This library's display rules on one non-ASCII label, with its tables.
-Verdicts our_rules(const OurTables& tables, const CodePoints& label, bool last_label_ascii) {
+// The main script of the country whose code the top-level label is.
+bool country_script(const std::string& top, int& script) {
+  static const std::map<std::string, int> countries = {
+      {"ru", USCRIPT_CYRILLIC}, {"by", USCRIPT_CYRILLIC}, {"bg", USCRIPT_CYRILLIC},
+      {"kz", USCRIPT_CYRILLIC}, {"mk", USCRIPT_CYRILLIC}, {"mn", USCRIPT_CYRILLIC},
+      {"rs", USCRIPT_CYRILLIC}, {"ua", USCRIPT_CYRILLIC}, {"\u0440\u0444", USCRIPT_CYRILLIC},
+      {"\u0431\u0435\u043B", USCRIPT_CYRILLIC}, {"\u0431\u0433", USCRIPT_CYRILLIC},
+      {"\u049B\u0430\u0437", USCRIPT_CYRILLIC}, {"\u043C\u043A\u0434", USCRIPT_CYRILLIC},
+      {"\u043C\u043E\u043D", USCRIPT_CYRILLIC}, {"\u0441\u0440\u0431", USCRIPT_CYRILLIC},
+      {"\u0443\u043A\u0440", USCRIPT_CYRILLIC}, {"gr", USCRIPT_GREEK},
+      {"\u03B5\u03BB", USCRIPT_GREEK}, {"am", USCRIPT_ARMENIAN},
+      {"\u0570\u0561\u0575", USCRIPT_ARMENIAN}, {"ge", USCRIPT_GEORGIAN},
+      {"\u10D2\u10D4", USCRIPT_GEORGIAN}};
+  const auto found = countries.find(top);
+  if (found == countries.end()) return false;
+  script = found->second;
+  return true;
+}
+
+// Whether the users of the top-level label type a label of the resolved
+// scripts: it is the country code of one, or written in one.
+bool typed_under(const OurTables& tables, const Scripts& resolved, const std::string& top) {
+  if (resolved.empty() || resolved.all) return false;
+  int script = 0;
+  if (country_script(top, script)) return resolved.has(script);
+  if (is_ascii(top)) return false;
+  Scripts written = every_script();
+  for (const std::uint32_t cp : utf8_to_codepoints(top)) {
+    written.intersect(augmented(our_scripts(tables, cp)));
+  }
+  return !written.empty() && !written.all && resolved.intersects(written);
+}
+
+// This library's display rules on one non-ASCII label, with its tables:
+// the five of UTS #39 as written, and the browsers' rules as the library
+// answers them (browser_kept).
+Verdicts our_rules(const OurTables& tables, const CodePoints& label, const std::string& top,
+                   bool browser_kept) {
   Verdicts v;
   std::vector<Scripts> sets;
   Scripts resolved = every_script();
@@ -797,9 +841,10 @@ Verdicts our_rules(const OurTables& tables, const CodePoints& label, bool last_l
     }
   }
 
-  if (last_label_ascii && !resolved.empty() && !resolved.has(USCRIPT_LATIN)) {
+  if (!resolved.empty() && !resolved.has(USCRIPT_LATIN) && !typed_under(tables, resolved, top)) {
     v.broken[whole_script_rule] = skeleton_is_ldh(our_skeleton(tables, utf8_of(label)));
   }
+  v.broken[browser_rule] = browser_kept;
   return v;
 }
 
@@ -870,11 +915,13 @@ const char* const class_marks_apart =
     "rule: nonspacing marks: the same mark twice in one run, not in a row (ICU flags it "
     "anywhere in the run)";
 const char* const class_whole_script_host =
-    "rule: whole-script confusable: ours applies under an ASCII last label only (ICU has no "
-    "host: it flags the label under any)";
+    "rule: whole-script confusable: ours stands under a top-level label whose users type the "
+    "label's script (ICU has no host: it flags the label under any)";
+const char* const class_browser_rules =
+    "rule: the lookalike rules browsers add to UTS #39 (ICU has none)";
 
 std::string rule_difference(int rule, const OurTables& tables, const CodePoints& label,
-                            bool ours_broken, bool last_label_ascii) {
+                            bool ours_broken, const std::string& top) {
   if (rule == marks_rule) {
     const CodePoints nfd = icu_nfd(label);
     if (ours_broken) {
@@ -898,9 +945,12 @@ std::string rule_difference(int rule, const OurTables& tables, const CodePoints&
     }
     return "";
   }
-  if (rule == whole_script_rule && !ours_broken && !last_label_ascii) {
-    return class_whole_script_host;
+  if (rule == whole_script_rule && !ours_broken) {
+    Scripts resolved = every_script();
+    for (const std::uint32_t cp : label) resolved.intersect(augmented(our_scripts(tables, cp)));
+    if (typed_under(tables, resolved, top)) return class_whole_script_host;
   }
+  if (rule == browser_rule && ours_broken) return class_browser_rules;
   return "";
 }
 
@@ -911,7 +961,7 @@ struct HostRun {
   const std::map<std::uint32_t, PointDifference>& points;
   Report& report;
   NormalizeOptions options;
-  std::set<std::string> labels_seen;  // label and whether the last label is ASCII
+  std::set<std::string> labels_seen;  // label and the last label
   std::string unicode, skeleton, display, scratch;
 };
 
@@ -944,7 +994,6 @@ std::string shown_label(const std::string& label, const std::string& last_label,
 // form keeps in xn-- form or not (host_kept).
 void compare_label(HostRun& run, const std::string& label, const std::string& last_label,
                    bool is_last, bool host_kept, const std::string& source) {
-  const bool last_ascii = is_ascii(last_label);
   // Ours: the rule that keeps this label, from the label alone under the
   // host's last label (safe_display names the first kept label's rule).
   const std::string probe = is_last ? label : label + "." + last_label;
@@ -952,14 +1001,16 @@ void compare_label(HostRun& run, const std::string& label, const std::string& la
   const DisplayRule rule =
       safe_display(probe.data(), probe.size(), run.tables.version, run.scratch, all_shown);
   const bool ours_kept = !all_shown && run.scratch.compare(0, 4, "xn--") == 0;
-  const int ours_first = ours_kept ? static_cast<int>(rule) - 1 : -1;
+  const bool browser_kept = ours_kept && rule >= DisplayRule::mark_script;
+  const int ours_first =
+      !ours_kept ? -1 : browser_kept ? browser_rule : static_cast<int>(rule) - 1;
   if (ours_kept != host_kept) {
     run.report.fail(shown_label(label, last_label, source) + ": the host's display form " +
                     (host_kept ? "keeps" : "shows") + " it, the label alone under the same last "
                     "label is " + (ours_kept ? "kept" : "shown"));
     return;
   }
-  if (!run.labels_seen.insert(label + (last_ascii ? "|a" : "|u")).second) return;
+  if (!run.labels_seen.insert(label + "|" + last_label).second) return;
   ++run.report.counts["labels compared (" + source + ")"];
   const CodePoints points = utf8_to_codepoints(label);
 
@@ -972,7 +1023,7 @@ void compare_label(HostRun& run, const std::string& label, const std::string& la
   icu.broken[whole_script_rule] = icu_whole_script_ascii(label);
 
   const std::string where = shown_label(label, last_label, source);
-  const Verdicts ours_model = our_rules(run.tables, points, last_ascii);
+  const Verdicts ours_model = our_rules(run.tables, points, last_label, browser_kept);
   const Verdicts icu_model = icu_rules(points);
   if (ours_model.first() != ours_first) {
     run.report.fail(where + ": ours " + (ours_kept ? display_rule_name(rule) : "shown") +
@@ -996,7 +1047,7 @@ void compare_label(HostRun& run, const std::string& label, const std::string& la
   for (int r = 0; r < rule_count; ++r) {
     if (ours_model.broken[r] == icu_model.broken[r]) continue;
     const std::string cls =
-        rule_difference(r, run.tables, points, ours_model.broken[r], last_ascii);
+        rule_difference(r, run.tables, points, ours_model.broken[r], last_label);
     if (!cls.empty()) {
       run.report.add("label display, " + cls, line);
       return;

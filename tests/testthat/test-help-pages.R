@@ -27,3 +27,21 @@ test_that("every help page renders its markup: no literal backtick, xn-- kept wh
   expect_match(pages[["host_normalize.Rd"]], "ab--c.example", fixed = TRUE)
   expect_match(pages[["host_normalize.Rd"]], "xn--", fixed = TRUE)
 })
+
+test_that("the Safe display section names every display rule, in the order they are checked", {
+  pages <- rendered_help()
+  skip_if(length(pages) == 0L, "the package is not installed with its help pages")
+  section <- sub("^.*?\nSafe display:", "", pages[["host_to_unicode.Rd"]], perl = TRUE)
+  rules <- c("identifier_status", "restriction_level", "mixed_numbers", "nonspacing_marks",
+             "whole_script_confusable", "mark_script", "dot_above", "country_letter",
+             "lookalike_punctuation", "cjk_pattern", "digit_lookalike", "ascii_lookalike")
+  first_seen <- vapply(rules, function(rule) regexpr(rule, section, fixed = TRUE)[[1L]],
+                       integer(1))
+  expect_true(all(first_seen > 0L), info = paste(rules[first_seen < 0L], collapse = ", "))
+  expect_identical(order(first_seen), seq_along(rules))
+  # host_check() lists the same codes in the same order.
+  check_page <- pages[["host_check.Rd"]]
+  in_check <- vapply(rules, function(rule) regexpr(rule, check_page, fixed = TRUE)[[1L]],
+                     integer(1))
+  expect_identical(order(in_check), seq_along(rules))
+})

@@ -189,9 +189,10 @@ test_that("the R functions' conversions report a strict failure as data", {
 test_that("the host routines check the version before the loop", {
   flags <- list(host_normalize_url_cpp = 3, host_to_unicode_cpp = 5, host_check_cpp = 4,
                 host_skeleton_cpp = 4)
+  level <- list(host_to_unicode_cpp = "moderate", host_check_cpp = "moderate")
   for (name in names(flags)) {
     for (version in c("17", "17.0", " 17.0.0", NA_character_)) {
-      args <- c(list(character(0), version), as.list(rep(FALSE, flags[[name]])))
+      args <- c(list(character(0), version), as.list(rep(FALSE, flags[[name]])), level[[name]])
       e <- condition_of(do.call(routine, c(list(name), args)))
       expect_identical(class(e), rcpp_error)
       expect_identical(conditionMessage(e),
@@ -202,7 +203,7 @@ test_that("the host routines check the version before the loop", {
 
 test_that("the host check routine returns seven unnamed columns", {
   x <- c(first = "Example.COM", second = NA, third = "a..b")
-  res <- routine("host_check_cpp", x, "17.0.0", FALSE, FALSE, FALSE, TRUE)
+  res <- routine("host_check_cpp", x, "17.0.0", FALSE, FALSE, FALSE, TRUE, "moderate")
   expect_identical(names(res), c("ascii", "unicode", "valid", "error_code", "error_label",
                                  "display", "display_rule"))
   expect_null(attr(res, "class"))
@@ -210,12 +211,26 @@ test_that("the host check routine returns seven unnamed columns", {
   expect_identical(res$ascii, c("example.com", NA, NA))
   expect_identical(res$valid, c(TRUE, NA, FALSE))
   expect_identical(lengths(routine("host_check_cpp", character(0), "16.0.0", TRUE, TRUE, TRUE,
-                                   TRUE)),
+                                   TRUE, "high")),
                    c(ascii = 0L, unicode = 0L, valid = 0L, error_code = 0L, error_label = 0L,
                      display = 0L, display_rule = 0L))
   expect_identical(names(routine("host_to_unicode_cpp", x, "17.0.0", FALSE, FALSE, FALSE, TRUE,
-                                 TRUE)),
+                                 TRUE, "moderate")),
                    names(x))
+})
+
+test_that("the display routines refuse a level they do not know, before the loop", {
+  for (level in c("strict", "High", "")) {
+    for (call in list(
+      quote(routine("host_to_unicode_cpp", character(0), "17.0.0", FALSE, FALSE, FALSE, TRUE,
+                    TRUE, level)),
+      quote(routine("host_check_cpp", character(0), "17.0.0", FALSE, FALSE, FALSE, TRUE, level))
+    )) {
+      e <- condition_of(eval(call))
+      expect_identical(class(e), rcpp_error)
+      expect_identical(conditionMessage(e), paste0("Unknown display level: ", level))
+    }
+  }
 })
 
 test_that("the eight routines are registered first, in order, with their arities", {
@@ -230,6 +245,6 @@ test_that("the eight routines are registered first, in order, with their arities
                           "puny_decode_or_failure_cpp", "url_host_cpp")),
     ignore_attr = TRUE)
   expect_identical(vapply(routines, function(r) r$numParameters, 0L),
-                   c(2L, 2L, 2L, 0L, 3L, 5L, 0L, 0L, 7L, 6L, 5L, 6L, 2L, 2L, 1L),
+                   c(2L, 2L, 2L, 0L, 3L, 5L, 0L, 0L, 8L, 7L, 5L, 6L, 2L, 2L, 1L),
                    ignore_attr = TRUE)
 })

@@ -69,8 +69,36 @@ IDNA_WRITES_ITSELF = ("valid", "deviation", "disallowed_STD3_valid", "disallowed
 IDNA_WRITES_MAPPING = ("mapped", "disallowed_STD3_mapped")
 IDNA_STD3_STATUSES = ("disallowed_STD3_valid", "disallowed_STD3_mapped")
 
-# The bits of a security record's flags (SecurityFlag in tables.hpp).
-SECURITY_FLAG = {"allowed": 1, "nonspacing_mark": 2, "default_ignorable": 4, "decomposes": 8}
+# The bits of a security record's flags (SecurityFlag in tables.hpp). The
+# last four are sets that the display rules (src/security/rules/) read.
+SECURITY_FLAG = {"allowed": 1, "nonspacing_mark": 2, "default_ignorable": 4, "decomposes": 8,
+                 "ascii_word_skeleton": 16, "reads_as_punctuation": 32, "reads_as_digit": 64,
+                 "script_bound_mark": 128}
+
+# The punctuation a reader splits a host or a URL at, and U+00B7 MIDDLE DOT,
+# the prototype that confusables.txt gives the raised dots: a code point
+# whose prototype is one of these reads as that punctuation, unless it is a
+# letter of a script's alphabet, a digit or a spacing mark (Hebrew yod, the
+# Arabic-Indic zero, the visargas), which readers of its script read as such
+# (modifier letters, Lm, are no alphabet: U+02BC reads as an apostrophe).
+URL_PUNCTUATION = frozenset(map(ord, "-./\\:',=?@#_~;\"&%+!")) | {0x00B7}
+# Code points that read as URL punctuation though confusables.txt gives none
+# of it as their prototype: the middle dot itself, the Armenian hyphen, and
+# the solidus overlays, which strike a slash through the letter before them.
+PUNCTUATION_LOOKALIKES = {
+    0x00B7: "MIDDLE DOT",
+    0x058A: "ARMENIAN HYPHEN",
+    0x0337: "COMBINING SHORT SOLIDUS OVERLAY",
+    0x0338: "COMBINING LONG SOLIDUS OVERLAY",
+}
+PUNCTUATION_LOOKALIKE_EXCLUDED = ("Lu", "Ll", "Lt", "Lo", "Nd", "Mc")
+# Letters that read as a digit though confusables.txt gives them no digit as
+# their prototype, with the digit each reads as.
+DIGIT_LOOKALIKES = {
+    0x0437: "3",  # CYRILLIC SMALL LETTER ZE
+    0x0577: "2",  # ARMENIAN SMALL LETTER SHA
+    0x10D9: "3",  # GEORGIAN LETTER KAN
+}
 
 # The numbering of script bits (enum class Script in tables.hpp), by long
 # name: the scripts that the security rules name come first, so that their
@@ -151,6 +179,7 @@ class UnicodeData:
         self.decomposition = {}  # canonical mappings, one level
         self.nonspacing = [False] * CODE_POINTS
         self.digit = [0] * CODE_POINTS  # decimal digit value + 1, 0 for none
+        self.category = {}  # general category of every code point UnicodeData.txt lists
         self._read_unicode_data(path("UnicodeData.txt"))
 
         self.quick_check = [QUICK_CHECK["Y"]] * CODE_POINTS
@@ -261,7 +290,40 @@ class UnicodeData:
             flags |= SECURITY_FLAG["default_ignorable"]
         if cp in self.decomposition or HANGUL_FIRST <= cp <= HANGUL_LAST:
             flags |= SECURITY_FLAG["decomposes"]
+        if self._skeleton_is_ascii_word(cp):
+            flags |= SECURITY_FLAG["ascii_word_skeleton"]
+        prototype = self.prototype.get(cp, ())
+        if cp >= 0x80 and (cp in PUNCTUATION_LOOKALIKES
+                           or (len(prototype) == 1 and prototype[0] in URL_PUNCTUATION
+                               and self.category.get(cp) not in PUNCTUATION_LOOKALIKE_EXCLUDED)):
+            flags |= SECURITY_FLAG["reads_as_punctuation"]
+        if cp >= 0x80 and self.digit[cp] == 0 and (
+                cp in DIGIT_LOOKALIKES
+                or (len(prototype) == 1 and 0x30 <= prototype[0] <= 0x39)):
+            flags |= SECURITY_FLAG["reads_as_digit"]
+        common_or_inherited = (SCRIPT_ORDER.index("Common"), SCRIPT_ORDER.index("Inherited"))
+        if self.nonspacing[cp] and not set(self.script_extensions[cp]) & set(common_or_inherited):
+            flags |= SECURITY_FLAG["script_bound_mark"]
         return self.script_extensions[cp], flags, self.digit[cp]
+
+    def _skeleton_is_ascii_word(self, cp):
+        """Whether cp's skeleton is only ASCII letters, digits and '-' (or
+        nothing): each piece of its NFD ignorable, or replaced by a prototype
+        that decomposes to those."""
+        def ascii_word(c):
+            return c < 0x80 and (chr(c).isalnum() or c == 0x2D)
+        for piece in self._hangul_or_full_decomposition(cp):
+            if piece in self.default_ignorable:
+                continue
+            for c in self.prototype.get(piece, (piece,)):
+                if not all(ascii_word(d) for d in self._hangul_or_full_decomposition(c)):
+                    return False
+        return True
+
+    def _hangul_or_full_decomposition(self, cp):
+        if HANGUL_FIRST <= cp <= HANGUL_LAST:
+            return (0x1100,)  # a jamo: what matters is that it is not ASCII
+        return self.full_decomposition(cp)
 
     def _idna_flags(self, status, cp, mapping):
         written = ()
@@ -311,6 +373,7 @@ class UnicodeData:
                 self.nonspacing[c] = nonspacing
                 self.bidi[c] = bidi
                 self.digit[c] = digit
+                self.category[c] = fields[2]
             if fields[5] and not fields[5].startswith("<"):
                 self.decomposition[cp] = tuple(int(c, 16) for c in fields[5].split())
 

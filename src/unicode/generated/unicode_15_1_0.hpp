@@ -33,15 +33,15 @@
 //       two-stage, U+0000..U+10FFFF, shift 7, 8704 x 8-bit stage 1, 186 blocks of 8-bit
 //   joining_type               6,072
 //       506 ranges, U+00AD..U+E01EF
-//   security                  85,996
-//       two-stage, U+0000..U+E0FFF, shift 7, 7200 x 16-bit stage 1, 264 blocks of 16-bit
-//       1003 records
+//   security                  89,464
+//       two-stage, U+0000..U+E0FFF, shift 7, 7200 x 16-bit stage 1, 276 blocks of 16-bit
+//       1102 records
 //   script_set                 7,008
 //       219 sets of 168 scripts
 //   confusable_prototype     107,994
 //       two-stage, U+0022..U+2FA1F, shift 5, 6097 x 16-bit stage 1, 539 blocks of 16-bit
 //       6311 records, 9015 code points
-//   total                    424,139
+//   total                    427,607
 #pragma once
 
 #include <cstdint>
@@ -81,8 +81,8 @@ extern const std::uint8_t bidi_stage1[8704];
 extern const std::uint8_t bidi_stage2[23808];
 extern const JoiningRange joining_ranges[506];
 extern const std::uint16_t security_stage1[7200];
-extern const std::uint16_t security_stage2[33792];
-extern const SecurityRecord security_records[1003];
+extern const std::uint16_t security_stage2[35328];
+extern const SecurityRecord security_records[1102];
 extern const ScriptSet script_sets[219];
 extern const std::uint16_t prototype_stage1[6097];
 extern const std::uint16_t prototype_stage2[17248];
@@ -181,7 +181,7 @@ inline JoiningType joining_type(std::uint32_t cp) noexcept {
 
 inline SecurityRecord security(std::uint32_t cp) noexcept {
   using namespace table_data;
-  if (cp > 0xE0FFFu) return security_records[26];
+  if (cp > 0xE0FFFu) return security_records[36];
   return security_records[table_layout::two_stage<7>(security_stage1, security_stage2, cp)];
 }
 

@@ -33,15 +33,15 @@
 //       two-stage, U+0000..U+10FFFF, shift 7, 8704 x 8-bit stage 1, 192 blocks of 8-bit
 //   joining_type               6,228
 //       519 ranges, U+00AD..U+E01EF
-//   security                  88,796
-//       two-stage, U+0000..U+E0FFF, shift 7, 7200 x 16-bit stage 1, 273 blocks of 16-bit
-//       1127 records
+//   security                  92,272
+//       two-stage, U+0000..U+E0FFF, shift 7, 7200 x 16-bit stage 1, 285 blocks of 16-bit
+//       1228 records
 //   script_set                 8,704
 //       272 sets of 175 scripts
 //   confusable_prototype     108,546
 //       two-stage, U+0022..U+2FA1F, shift 5, 6097 x 16-bit stage 1, 542 blocks of 16-bit
 //       6355 records, 9061 code points
-//   total                    442,647
+//   total                    446,123
 #pragma once
 
 #include <cstdint>
@@ -81,8 +81,8 @@ extern const std::uint8_t bidi_stage1[8704];
 extern const std::uint8_t bidi_stage2[24576];
 extern const JoiningRange joining_ranges[519];
 extern const std::uint16_t security_stage1[7200];
-extern const std::uint16_t security_stage2[34944];
-extern const SecurityRecord security_records[1127];
+extern const std::uint16_t security_stage2[36480];
+extern const SecurityRecord security_records[1228];
 extern const ScriptSet script_sets[272];
 extern const std::uint16_t prototype_stage1[6097];
 extern const std::uint16_t prototype_stage2[17344];
@@ -181,7 +181,7 @@ inline JoiningType joining_type(std::uint32_t cp) noexcept {
 
 inline SecurityRecord security(std::uint32_t cp) noexcept {
   using namespace table_data;
-  if (cp > 0xE0FFFu) return security_records[58];
+  if (cp > 0xE0FFFu) return security_records[68];
   return security_records[table_layout::two_stage<7>(security_stage1, security_stage2, cp)];
 }
 

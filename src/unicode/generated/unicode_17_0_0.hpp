@@ -33,15 +33,15 @@
 //       two-stage, U+0000..U+10FFFF, shift 7, 8704 x 8-bit stage 1, 192 blocks of 8-bit
 //   joining_type               6,348
 //       529 ranges, U+00AD..U+E01EF
-//   security                 134,548
-//       two-stage, U+0000..U+E0FFF, shift 5, 28800 x 16-bit stage 1, 1131 blocks of 16-bit
-//       1141 records
+//   security                 139,000
+//       two-stage, U+0000..U+E0FFF, shift 5, 28800 x 16-bit stage 1, 1194 blocks of 16-bit
+//       1246 records
 //   script_set                 9,088
 //       284 sets of 179 scripts
 //   confusable_prototype     114,516
 //       two-stage, U+0022..U+31E7F, shift 5, 6388 x 16-bit stage 1, 595 blocks of 16-bit
 //       6565 records, 9350 code points
-//   total                    494,753
+//   total                    499,205
 #pragma once
 
 #include <cstdint>
@@ -81,8 +81,8 @@ extern const std::uint8_t bidi_stage1[8704];
 extern const std::uint8_t bidi_stage2[24576];
 extern const JoiningRange joining_ranges[529];
 extern const std::uint16_t security_stage1[28800];
-extern const std::uint16_t security_stage2[36192];
-extern const SecurityRecord security_records[1141];
+extern const std::uint16_t security_stage2[38208];
+extern const SecurityRecord security_records[1246];
 extern const ScriptSet script_sets[284];
 extern const std::uint16_t prototype_stage1[6388];
 extern const std::uint16_t prototype_stage2[19040];
@@ -181,7 +181,7 @@ inline JoiningType joining_type(std::uint32_t cp) noexcept {
 
 inline SecurityRecord security(std::uint32_t cp) noexcept {
   using namespace table_data;
-  if (cp > 0xE0FFFu) return security_records[57];
+  if (cp > 0xE0FFFu) return security_records[67];
   return security_records[table_layout::two_stage<5>(security_stage1, security_stage2, cp)];
 }
 
