@@ -61,11 +61,12 @@ Rcpp::CharacterVector convert_domains(const Rcpp::CharacterVector& domains, bool
                                       OnFailure on_failure) {
   const PunycodeService service(strict, false);
   Rcpp::CharacterVector result(domains.size());
+  ravelin_r::TrimAfterLongInput trim;
   // One buffer for every result: the service writes each name into it and R
   // copies it into its own string.
   std::string converted;
   ravelin_r::for_each_element(
-      domains, [&](R_xlen_t i) { SET_STRING_ELT(result, i, NA_STRING); },
+      domains, trim, [&](R_xlen_t i) { SET_STRING_ELT(result, i, NA_STRING); },
       [&](R_xlen_t i, SEXP element, const ravelin_r::ElementText& input) {
         // ASCII strings carry no encoding mark: the element is the result.
         if (input.as_stored() && plain_ascii_name(input, strict)) {
@@ -174,9 +175,10 @@ Rcpp::CharacterVector transform_hosts(const Rcpp::CharacterVector& hosts,
                                       const NormalizeOptions& options, bool ascii_form,
                                       Into into) {
   Rcpp::CharacterVector result(hosts.size());
+  ravelin_r::TrimAfterLongInput trim;
   std::string form;
   ravelin_r::for_each_element(
-      hosts, [&](R_xlen_t i) { SET_STRING_ELT(result, i, NA_STRING); },
+      hosts, trim, [&](R_xlen_t i) { SET_STRING_ELT(result, i, NA_STRING); },
       [&](R_xlen_t i, SEXP element, const ravelin_r::ElementText& input) {
         const HostOutcome outcome = into(input.data(), input.size(), options, form);
         SEXP value = NA_STRING;
@@ -218,8 +220,9 @@ Rcpp::List validate_domain_cpp(Rcpp::CharacterVector domains, bool strict) {
   const Rcpp::CharacterVector none(0);
   Rcpp::List reason_messages(error_code_count);
   Rcpp::List reason_names(error_code_count);
+  ravelin_r::TrimAfterLongInput trim;
   ravelin_r::for_each_element(
-      domains,
+      domains, trim,
       [&](R_xlen_t i) {
         SET_VECTOR_ELT(errors, i, ravelin_r::native_vector("Domain is NA"));
         SET_VECTOR_ELT(error_codes, i, ravelin_r::native_vector("domain_na"));
@@ -284,8 +287,9 @@ Rcpp::List compare_backends_cpp(Rcpp::CharacterVector domains, std::string mode,
   const bool known_mode = mode == "encode_domain" || mode == "decode_domain";
   const DomainTransform transform =
       mode == "decode_domain" ? DomainTransform::decode : DomainTransform::encode;
+  ravelin_r::TrimAfterLongInput trim;
   ravelin_r::for_each_element(
-      domains,
+      domains, trim,
       [&](R_xlen_t i) {
         SET_STRING_ELT(fallback, i, NA_STRING);
         SET_STRING_ELT(libidn2, i, NA_STRING);
@@ -372,11 +376,12 @@ Rcpp::List host_check_cpp(Rcpp::CharacterVector hosts, std::string unicode_versi
   // One string per rule, made at its first use.
   Rcpp::CharacterVector rule_names(static_cast<R_xlen_t>(DisplayRule::whole_script_confusable) + 1,
                                    NA_STRING);
+  ravelin_r::TrimAfterLongInput trim;
   std::string ascii_form;
   std::string unicode_form;
   std::string display_form;
   ravelin_r::for_each_element(
-      hosts,
+      hosts, trim,
       [&](R_xlen_t i) {
         ascii[i] = NA_STRING;
         unicode[i] = NA_STRING;
