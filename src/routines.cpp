@@ -355,6 +355,11 @@ Rcpp::CharacterVector host_to_unicode_cpp(Rcpp::CharacterVector hosts, std::stri
                          });
 }
 
+// Past this size host_check_cpp makes a host's two forms one after the
+// other: for a shorter host the second pass would cost more than the memory
+// it saves.
+constexpr std::size_t one_form_at_a_time_bytes = std::size_t{8} << 20;
+
 // Columns of equal length, without names: an NA host has NA in all seven; a
 // valid host has error_code and error_label NA, and display_rule NA when
 // every label is shown; a rejected one has NA forms and display, and
@@ -389,21 +394,42 @@ Rcpp::List host_check_cpp(Rcpp::CharacterVector hosts, std::string unicode_versi
         valid[i] = NA_LOGICAL;
       },
       [&](R_xlen_t i, SEXP element, const ravelin_r::ElementText& input) {
+        // A long host whose Unicode form mapping multiplies (six times the
+        // text for U+3316) would be held in both forms and their R copies at
+        // once: its forms are made one at a time, the Unicode one first and
+        // freed once R holds it, so that a call holds at most twice its
+        // largest form. Rejections and their reasons are alike in both passes.
+        const bool form_by_form = input.size() > one_form_at_a_time_bytes;
         const HostOutcome outcome =
-            host_check_into(input.data(), input.size(), options, ascii_form, unicode_form);
+            form_by_form
+                ? host_to_unicode_into(input.data(), input.size(), options, unicode_form)
+                : host_check_into(input.data(), input.size(), options, ascii_form, unicode_form);
         valid[i] = outcome.ok;
         if (outcome.ok) {
           // Each string is protected as an element of its column before the
           // next is made.
-          ascii[i] = outcome.ascii_is_text
-                         ? form_of_text(element, input, outcome.text_is_ascii)
-                         : ravelin_r::reuse_or_make_utf8(element, input, ascii_form);
-          if (outcome.unicode_is_text) {
-            unicode[i] = form_of_text(element, input, outcome.text_is_ascii);
-          } else if (!outcome.ascii_is_text && unicode_form == ascii_form) {
-            unicode[i] = ascii[i];
+          if (form_by_form) {
+            unicode[i] = outcome.unicode_is_text
+                             ? form_of_text(element, input, outcome.text_is_ascii)
+                             : ravelin_r::reuse_or_make_utf8(element, input, unicode_form);
+            std::string().swap(unicode_form);
+            const HostOutcome ascii_outcome =
+                host_normalize_into(input.data(), input.size(), options, ascii_form);
+            ascii[i] = ascii_outcome.ascii_is_text
+                           ? form_of_text(element, input, ascii_outcome.text_is_ascii)
+                           : ravelin_r::reuse_or_make_utf8(element, input, ascii_form);
+            std::string().swap(ascii_form);
           } else {
-            unicode[i] = ravelin_r::reuse_or_make_utf8(element, input, unicode_form);
+            ascii[i] = outcome.ascii_is_text
+                           ? form_of_text(element, input, outcome.text_is_ascii)
+                           : ravelin_r::reuse_or_make_utf8(element, input, ascii_form);
+            if (outcome.unicode_is_text) {
+              unicode[i] = form_of_text(element, input, outcome.text_is_ascii);
+            } else if (!outcome.ascii_is_text && unicode_form == ascii_form) {
+              unicode[i] = ascii[i];
+            } else {
+              unicode[i] = ravelin_r::reuse_or_make_utf8(element, input, unicode_form);
+            }
           }
           // An ASCII host that is its own Unicode form has only ASCII labels,
           // which are always shown.
@@ -411,17 +437,14 @@ Rcpp::List host_check_cpp(Rcpp::CharacterVector hosts, std::string unicode_versi
             display[i] = unicode[i];
             return;
           }
-          const std::string_view shown = outcome.unicode_is_text
-                                             ? std::string_view(input.data(), input.size())
-                                             : std::string_view(unicode_form);
-          const std::string_view ascii_text = outcome.ascii_is_text
-                                                  ? std::string_view(input.data(), input.size())
-                                                  : std::string_view(ascii_form);
+          // Both forms as R now holds them, in UTF-8.
+          const SEXP shown = unicode[i];
+          const SEXP ascii_text = ascii[i];
           bool display_is_text = false;
-          const DisplayRule rule =
-              safe_display(shown.data(), shown.size(), options.version, display_form,
-                           display_is_text, ascii_text.data(), ascii_text.size());
-          display[i] = display_is_text ? SEXP(unicode[i]) : make_utf8(display_form);
+          const DisplayRule rule = safe_display(
+              CHAR(shown), static_cast<std::size_t>(LENGTH(shown)), options.version, display_form,
+              display_is_text, CHAR(ascii_text), static_cast<std::size_t>(LENGTH(ascii_text)));
+          display[i] = display_is_text ? shown : make_utf8(display_form);
           if (rule != DisplayRule::none) {
             const auto k = static_cast<R_xlen_t>(rule);
             if (rule_names[k] == NA_STRING) rule_names[k] = ravelin_r::make_native(display_rule_name(rule));
