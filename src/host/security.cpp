@@ -98,6 +98,21 @@ class PointSink {
 // malformed UTF-8.
 inline bool next_code_point(const char* text, std::size_t size, std::size_t& pos,
                             std::uint32_t& cp) noexcept {
+  // Three bytes, the most common length in a long non-ASCII label (the
+  // scripts of Asia), are read without the general decoder's branches.
+  const auto lead = static_cast<unsigned char>(text[pos]);
+  if ((lead & 0xF0) == 0xE0 && size - pos >= 3) {
+    const auto second = static_cast<unsigned char>(text[pos + 1]);
+    const auto third = static_cast<unsigned char>(text[pos + 2]);
+    const std::uint32_t value =
+        (std::uint32_t{lead & 0x0Fu} << 12) | (std::uint32_t{second & 0x3Fu} << 6) | (third & 0x3Fu);
+    if ((second & 0xC0) == 0x80 && (third & 0xC0) == 0x80 && value >= 0x800 &&
+        value - 0xD800 >= 0x800) {
+      cp = value;
+      pos += 3;
+      return true;
+    }
+  }
   ErrorCode error{};
   return decode_utf8_sequence(text, size, pos, cp, error);
 }
@@ -681,6 +696,30 @@ LabelScan scan_label(const char* label, std::size_t size) {
       previous.set(cp, cls);
       previous_piece = false;
       scan.marks_broken |= !marks.add(cp, nonspacing);
+      if (!nonspacing) {
+        // The code points after a starter that are neither marks, digits nor
+        // decomposable leave every rule as it stands but for flags_all, the
+        // script sets and the last code point: a long label of letters is
+        // read in this loop.
+        std::uint32_t last = cp;
+        while (pos < stop && static_cast<unsigned char>(label[pos]) >= 0x80) {
+          std::size_t next = pos;
+          std::uint32_t point = 0;
+          if (!next_code_point(label, size, next, point)) break;
+          const SecurityRecord plain = Tables::security(point);
+          constexpr std::uint8_t rule_flags =
+              SecurityFlag::decomposes | SecurityFlag::nonspacing_mark;
+          if ((plain.flags & rule_flags) != 0 || plain.digit != 0) break;
+          flags_all &= plain.flags;
+          if (plain.script_set != last_set) {
+            last_set = plain.script_set;
+            add_scripts<Tables>(plain.script_set, scan);
+          }
+          last = point;
+          pos = next;
+        }
+        if (last != cp) previous.set(last, -1);
+      }
       continue;
     }
     // Jamo are starters and no marks.
