@@ -98,8 +98,15 @@ class PointSink {
 // malformed UTF-8.
 inline bool next_code_point(const char* text, std::size_t size, std::size_t& pos,
                             std::uint32_t& cp) noexcept {
-  // Three bytes, the most common length in a long non-ASCII label (the
-  // scripts of Asia), are read without the general decoder's branches.
+  ErrorCode error{};
+  return decode_utf8_sequence(text, size, pos, cp, error);
+}
+
+// next_code_point for a long run of letters: three bytes, the most common
+// length there (the scripts of Asia), are read without the general
+// decoder's branches.
+inline bool next_letter_point(const char* text, std::size_t size, std::size_t& pos,
+                              std::uint32_t& cp) noexcept {
   const auto lead = static_cast<unsigned char>(text[pos]);
   if ((lead & 0xF0) == 0xE0 && size - pos >= 3) {
     const auto second = static_cast<unsigned char>(text[pos + 1]);
@@ -113,8 +120,7 @@ inline bool next_code_point(const char* text, std::size_t size, std::size_t& pos
       return true;
     }
   }
-  ErrorCode error{};
-  return decode_utf8_sequence(text, size, pos, cp, error);
+  return next_code_point(text, size, pos, cp);
 }
 
 // Decodes text[0, size) into block; false at a malformed sequence.
@@ -705,7 +711,7 @@ LabelScan scan_label(const char* label, std::size_t size) {
         while (pos < stop && static_cast<unsigned char>(label[pos]) >= 0x80) {
           std::size_t next = pos;
           std::uint32_t point = 0;
-          if (!next_code_point(label, size, next, point)) break;
+          if (!next_letter_point(label, size, next, point)) break;
           const SecurityRecord plain = Tables::security(point);
           constexpr std::uint8_t rule_flags =
               SecurityFlag::decomposes | SecurityFlag::nonspacing_mark;
