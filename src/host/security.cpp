@@ -703,10 +703,10 @@ LabelScan scan_label(const char* label, std::size_t size) {
       previous_piece = false;
       scan.marks_broken |= !marks.add(cp, nonspacing);
       if (!nonspacing) {
-        // The code points after a starter that are neither marks, digits nor
-        // decomposable leave every rule as it stands but for flags_all, the
-        // script sets and the last code point: a long label of letters is
-        // read in this loop.
+        // After a code point that is no nonspacing mark, those that are
+        // neither nonspacing marks, digits nor decomposable leave every rule
+        // as it stands but for flags_all, the script sets and the last code
+        // point: a long label of letters is read in this loop.
         std::uint32_t last = cp;
         while (pos < stop && static_cast<unsigned char>(label[pos]) >= 0x80) {
           std::size_t next = pos;
