@@ -195,12 +195,14 @@ inline void prefetch_element(const SEXP* strings, R_xlen_t i, R_xlen_t n) noexce
 // visit(i, element, text) for each element that is not NA and on_na(i) for
 // NA, reading text as ElementText does under the session's encoding, with a
 // hint to the processor for the strings ahead, an interrupt check at bounded
-// intervals, and memory handed back after long elements.
+// intervals, and memory handed back after long elements. The routine
+// declares trim before the buffers its elements are written to, so that they
+// are freed before it trims, whether the loop ends or an interrupt unwinds it.
 template <class OnNa, class Visit>
-void for_each_element(const Rcpp::CharacterVector& strings, OnNa on_na, Visit visit) {
+void for_each_element(const Rcpp::CharacterVector& strings, TrimAfterLongInput& trim, OnNa on_na,
+                      Visit visit) {
   const R_xlen_t n = strings.size();
   const NativeEncoding native = native_encoding();
-  TrimAfterLongInput trim;
   InterruptPoll poll;
   const SEXP* const elements = STRING_PTR_RO(strings);
   for (R_xlen_t i = 0; i < n; ++i) {

@@ -62,11 +62,12 @@ Rcpp::CharacterVector convert_domains(const Rcpp::CharacterVector& domains, bool
                                       OnFailure on_failure) {
   const PunycodeService service(strict, false);
   Rcpp::CharacterVector result(domains.size());
+  ravelin_r::TrimAfterLongInput trim;
   // One buffer for every result: the service writes each name into it and R
   // copies it into its own string.
   std::string converted;
   ravelin_r::for_each_element(
-      domains, [&](R_xlen_t i) { SET_STRING_ELT(result, i, NA_STRING); },
+      domains, trim, [&](R_xlen_t i) { SET_STRING_ELT(result, i, NA_STRING); },
       [&](R_xlen_t i, SEXP element, const ravelin_r::ElementText& input) {
         // ASCII strings carry no encoding mark: the element is the result.
         if (input.as_stored() && plain_ascii_name(input, strict)) {
@@ -182,9 +183,10 @@ Rcpp::CharacterVector transform_hosts(const Rcpp::CharacterVector& hosts,
                                       const NormalizeOptions& options, bool ascii_form,
                                       Into into) {
   Rcpp::CharacterVector result(hosts.size());
+  ravelin_r::TrimAfterLongInput trim;
   std::string form;
   ravelin_r::for_each_element(
-      hosts, [&](R_xlen_t i) { SET_STRING_ELT(result, i, NA_STRING); },
+      hosts, trim, [&](R_xlen_t i) { SET_STRING_ELT(result, i, NA_STRING); },
       [&](R_xlen_t i, SEXP element, const ravelin_r::ElementText& input) {
         const HostOutcome outcome = into(input.data(), input.size(), options, form);
         SEXP value = NA_STRING;
@@ -226,8 +228,9 @@ Rcpp::List validate_domain_cpp(Rcpp::CharacterVector domains, bool strict) {
   const Rcpp::CharacterVector none(0);
   Rcpp::List reason_messages(error_code_count);
   Rcpp::List reason_names(error_code_count);
+  ravelin_r::TrimAfterLongInput trim;
   ravelin_r::for_each_element(
-      domains,
+      domains, trim,
       [&](R_xlen_t i) {
         SET_VECTOR_ELT(errors, i, ravelin_r::native_vector("Domain is NA"));
         SET_VECTOR_ELT(error_codes, i, ravelin_r::native_vector("domain_na"));
@@ -292,8 +295,9 @@ Rcpp::List compare_backends_cpp(Rcpp::CharacterVector domains, std::string mode,
   const bool known_mode = mode == "encode_domain" || mode == "decode_domain";
   const DomainTransform transform =
       mode == "decode_domain" ? DomainTransform::decode : DomainTransform::encode;
+  ravelin_r::TrimAfterLongInput trim;
   ravelin_r::for_each_element(
-      domains,
+      domains, trim,
       [&](R_xlen_t i) {
         SET_STRING_ELT(fallback, i, NA_STRING);
         SET_STRING_ELT(libidn2, i, NA_STRING);
@@ -362,6 +366,11 @@ Rcpp::CharacterVector host_to_unicode_cpp(Rcpp::CharacterVector hosts, std::stri
                          });
 }
 
+// Past this size host_check_cpp makes a host's two forms one after the
+// other: for a shorter host the second pass would cost more than the memory
+// it saves.
+constexpr std::size_t one_form_at_a_time_bytes = std::size_t{8} << 20;
+
 // Columns of equal length, without names: an NA host has NA in all seven; a
 // valid host has error_code and error_label NA, and display_rule NA when
 // every label is shown; a rejected one has NA forms and display, and
@@ -383,11 +392,12 @@ Rcpp::List host_check_cpp(Rcpp::CharacterVector hosts, std::string unicode_versi
   Rcpp::CharacterVector display_rule(n, NA_STRING);
   // One string per rule, made at its first use.
   Rcpp::CharacterVector rule_names(static_cast<R_xlen_t>(display_rule_count), NA_STRING);
+  ravelin_r::TrimAfterLongInput trim;
   std::string ascii_form;
   std::string unicode_form;
   std::string display_form;
   ravelin_r::for_each_element(
-      hosts,
+      hosts, trim,
       [&](R_xlen_t i) {
         ascii[i] = NA_STRING;
         unicode[i] = NA_STRING;
@@ -395,21 +405,42 @@ Rcpp::List host_check_cpp(Rcpp::CharacterVector hosts, std::string unicode_versi
         valid[i] = NA_LOGICAL;
       },
       [&](R_xlen_t i, SEXP element, const ravelin_r::ElementText& input) {
+        // A long host whose Unicode form mapping multiplies (six times the
+        // text for U+3316) would be held in both forms and their R copies at
+        // once: its forms are made one at a time, the Unicode one first and
+        // freed once R holds it, so that a call holds at most twice its
+        // largest form. Rejections and their reasons are alike in both passes.
+        const bool form_by_form = input.size() > one_form_at_a_time_bytes;
         const HostOutcome outcome =
-            host_check_into(input.data(), input.size(), options, ascii_form, unicode_form);
+            form_by_form
+                ? host_to_unicode_into(input.data(), input.size(), options, unicode_form)
+                : host_check_into(input.data(), input.size(), options, ascii_form, unicode_form);
         valid[i] = outcome.ok;
         if (outcome.ok) {
           // Each string is protected as an element of its column before the
           // next is made.
-          ascii[i] = outcome.ascii_is_text
-                         ? form_of_text(element, input, outcome.text_is_ascii)
-                         : ravelin_r::reuse_or_make_utf8(element, input, ascii_form);
-          if (outcome.unicode_is_text) {
-            unicode[i] = form_of_text(element, input, outcome.text_is_ascii);
-          } else if (!outcome.ascii_is_text && unicode_form == ascii_form) {
-            unicode[i] = ascii[i];
+          if (form_by_form) {
+            unicode[i] = outcome.unicode_is_text
+                             ? form_of_text(element, input, outcome.text_is_ascii)
+                             : ravelin_r::reuse_or_make_utf8(element, input, unicode_form);
+            std::string().swap(unicode_form);
+            const HostOutcome ascii_outcome =
+                host_normalize_into(input.data(), input.size(), options, ascii_form);
+            ascii[i] = ascii_outcome.ascii_is_text
+                           ? form_of_text(element, input, ascii_outcome.text_is_ascii)
+                           : ravelin_r::reuse_or_make_utf8(element, input, ascii_form);
+            std::string().swap(ascii_form);
           } else {
-            unicode[i] = ravelin_r::reuse_or_make_utf8(element, input, unicode_form);
+            ascii[i] = outcome.ascii_is_text
+                           ? form_of_text(element, input, outcome.text_is_ascii)
+                           : ravelin_r::reuse_or_make_utf8(element, input, ascii_form);
+            if (outcome.unicode_is_text) {
+              unicode[i] = form_of_text(element, input, outcome.text_is_ascii);
+            } else if (!outcome.ascii_is_text && unicode_form == ascii_form) {
+              unicode[i] = ascii[i];
+            } else {
+              unicode[i] = ravelin_r::reuse_or_make_utf8(element, input, unicode_form);
+            }
           }
           // An ASCII host that is its own Unicode form has only ASCII labels,
           // which are always shown.
@@ -417,17 +448,15 @@ Rcpp::List host_check_cpp(Rcpp::CharacterVector hosts, std::string unicode_versi
             display[i] = unicode[i];
             return;
           }
-          const std::string_view shown = outcome.unicode_is_text
-                                             ? std::string_view(input.data(), input.size())
-                                             : std::string_view(unicode_form);
-          const std::string_view ascii_text = outcome.ascii_is_text
-                                                  ? std::string_view(input.data(), input.size())
-                                                  : std::string_view(ascii_form);
+          // Both forms as R now holds them, in UTF-8.
+          const SEXP shown = unicode[i];
+          const SEXP ascii_text = ascii[i];
           bool display_is_text = false;
-          const DisplayRule rule =
-              safe_display(shown.data(), shown.size(), options.version, display_form,
-                           display_is_text, ascii_text.data(), ascii_text.size(), chosen_level);
-          display[i] = display_is_text ? SEXP(unicode[i]) : make_utf8(display_form);
+          const DisplayRule rule = safe_display(
+              CHAR(shown), static_cast<std::size_t>(LENGTH(shown)), options.version, display_form,
+              display_is_text, CHAR(ascii_text), static_cast<std::size_t>(LENGTH(ascii_text)),
+              chosen_level);
+          display[i] = display_is_text ? shown : make_utf8(display_form);
           if (rule != DisplayRule::none) {
             const auto k = static_cast<R_xlen_t>(rule);
             if (rule_names[k] == NA_STRING) rule_names[k] = ravelin_r::make_native(display_rule_name(rule));

@@ -39,8 +39,9 @@ bool valid_utf8(std::string_view text, bool& ascii) noexcept {
 // [[Rcpp::export(rng = false)]]
 Rcpp::CharacterVector url_host_cpp(Rcpp::CharacterVector urls) {
   Rcpp::CharacterVector result(urls.size());
+  ravelin_r::TrimAfterLongInput trim;
   ravelin_r::for_each_element(
-      urls, [&](R_xlen_t i) { SET_STRING_ELT(result, i, NA_STRING); },
+      urls, trim, [&](R_xlen_t i) { SET_STRING_ELT(result, i, NA_STRING); },
       [&](R_xlen_t i, SEXP element, const ravelin_r::ElementText& input) {
         const std::optional<std::string_view> host =
             ravelin::url_host(std::string_view(input.data(), input.size()));

@@ -137,8 +137,36 @@ LabelScan scan_label(const char* label, std::size_t size) {
       scan.marks_broken |= !marks.add(cp, nonspacing);
       if (nonspacing) {
         judge_mark<Tables>(cp, record.flags, record.script_set, base, scan);
-      } else {
-        base = cp;
+        continue;
+      }
+      base = cp;
+      // After a code point that is no nonspacing mark, those that are
+      // neither nonspacing marks, digits nor decomposable leave the mark,
+      // order and number rules as they stand: a long label of letters is
+      // read in this loop, which gathers only what the other rules read.
+      std::uint32_t last = cp;
+      while (pos < stop && static_cast<unsigned char>(label[pos]) >= 0x80) {
+        std::size_t next = pos;
+        std::uint32_t point = 0;
+        if (!next_letter_point(label, size, next, point)) break;
+        const SecurityRecord plain = Tables::security(point);
+        constexpr std::uint8_t rule_flags =
+            SecurityFlag::decomposes | SecurityFlag::nonspacing_mark;
+        if ((plain.flags & rule_flags) != 0 || plain.digit != 0) break;
+        flags_all &= plain.flags;
+        flags_any |= plain.flags;
+        scan.country_letters |= country_letter_bit(point);
+        cjk_context |= is_cjk_contextual(point);
+        if (plain.script_set != last_set) {
+          last_set = plain.script_set;
+          add_scripts<Tables>(plain.script_set, scan.scripts);
+        }
+        last = point;
+        pos = next;
+      }
+      if (last != cp) {
+        previous.set(last, -1);
+        base = last;
       }
       continue;
     }

@@ -84,6 +84,27 @@ inline bool next_code_point(const char* text, std::size_t size, std::size_t& pos
   return decode_utf8_sequence(text, size, pos, cp, error);
 }
 
+// next_code_point for a long run of letters: three bytes, the most common
+// length there (the scripts of Asia), are read without the general
+// decoder's branches.
+inline bool next_letter_point(const char* text, std::size_t size, std::size_t& pos,
+                              std::uint32_t& cp) noexcept {
+  const auto lead = static_cast<unsigned char>(text[pos]);
+  if ((lead & 0xF0) == 0xE0 && size - pos >= 3) {
+    const auto second = static_cast<unsigned char>(text[pos + 1]);
+    const auto third = static_cast<unsigned char>(text[pos + 2]);
+    const std::uint32_t value =
+        (std::uint32_t{lead & 0x0Fu} << 12) | (std::uint32_t{second & 0x3Fu} << 6) | (third & 0x3Fu);
+    if ((second & 0xC0) == 0x80 && (third & 0xC0) == 0x80 && value >= 0x800 &&
+        value - 0xD800 >= 0x800) {
+      cp = value;
+      pos += 3;
+      return true;
+    }
+  }
+  return next_code_point(text, size, pos, cp);
+}
+
 // Decodes text[0, size) into block; false at a malformed sequence.
 inline bool decode_into(const char* text, std::size_t size, ScratchBlock<std::uint32_t>& block,
                  std::size_t& count) {

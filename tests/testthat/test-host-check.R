@@ -100,6 +100,25 @@ test_that("host_check() gives both forms in one row, as the other two functions 
   expect_identical(Encoding(res$unicode[c(1, 2, 3)]), c("UTF-8", "UTF-8", "unknown"))
 })
 
+test_that("host_check() answers alike for hosts long enough to get one form at a time", {
+  # Past 8 MiB the two forms are made in two passes: a kept lookalike label,
+  # upper case, and a rejection with its label number must come out as the
+  # one-pass functions give them.
+  labels <- as.integer(9 * 2^20 %/% 7)
+  long <- strrep("B\u00fccher.", labels)
+  hosts <- c(paste0(long, "DE"), paste0(long, "\u0430\u0440\u0440\u04cf\u0435.com"),
+             paste0(long, "a..b"), strrep("A.", 9 * 2^19))
+  res <- host_check(hosts)
+  expect_identical(res$ascii, unname(host_normalize(hosts)))
+  expect_identical(res$unicode, unname(host_to_unicode(hosts)))
+  expect_identical(res$display, unname(host_to_unicode(hosts, safe = TRUE)))
+  expect_identical(res$display_rule, c(NA, "whole_script_confusable", NA, NA))
+  expect_identical(res$valid, c(TRUE, TRUE, FALSE, TRUE))
+  expect_identical(res$error_code, c(NA, NA, "empty_label", NA))
+  expect_identical(res$error_label, c(NA, NA, labels + 2L, NA))
+  expect_identical(Encoding(res$unicode[1:2]), c("UTF-8", "UTF-8"))
+})
+
 test_that("host_check() is a data frame of fixed columns and types", {
   res <- host_check(c(x = "Example.COM", y = NA, z = "example.org"))
   expect_s3_class(res, "data.frame")

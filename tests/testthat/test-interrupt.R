@@ -40,3 +40,24 @@ test_that("an interrupt lands inside one long element", {
   ))
   expect_identical(out, "TRUE TRUE TRUE ")
 })
+
+test_that("long calls hand their own buffers back to the system", {
+  skip_if_not(file.exists("/proc/self/status"))
+  # glibc keeps freed blocks below its raised mmap threshold resident until a
+  # trim, so the trim after a long element must come once the routine's own
+  # buffers are freed: each later call on 8 MiB of labels used to leave its
+  # 14 MiB output buffer resident, above the result R keeps in its heap.
+  out <- run_interrupted(c(
+    "rss <- function() {",
+    "  status <- grep('^VmRSS:', readLines('/proc/self/status'), value = TRUE)",
+    "  as.numeric(gsub('[^0-9]', '', status)) / 1024",
+    "}",
+    "x <- strrep('b\\u00fccher.', 2^20)",
+    "invisible(puny_encode('b\\u00fccher.de'))",
+    "invisible(gc(full = TRUE))",
+    "before <- rss()",
+    "for (i in 1:3) { r <- puny_encode(x); rm(r); invisible(gc(full = TRUE)) }",
+    "cat(round(rss() - before), '\\n')"
+  ))
+  expect_lt(as.numeric(out), 15)
+})
