@@ -56,8 +56,9 @@ cat("With check_hyphens and use_std3_ascii_rules on, also rejected: ",
 # Hosts that look alike: the safe display form keeps a label that could
 # mislead in its xn-- form, and equal skeletons tell whose host it imitates.
 brands <- c("apple.com", "paypal.com", "google.com")
-seen <- c("xn--80ak6aa92e.com", "paypa1.com", "g\u043e\u043egle.com", "www.b\u00fccher.de",
-          "\u043f\u0440\u0438\u043c\u0435\u0440.\u0440\u0444")
+seen <- c("xn--80ak6aa92e.com", "paypa1.com", "g\u043e\u043egle.com", "xn--gogle-lkg.com",
+          "google.xn--comevil-v04f.jp", "xn--googlecom-5pa.com", "www.b\u00fccher.de",
+          "\u043f\u0440\u0438\u043c\u0435\u0440.\u0440\u0444", "\u0455\u0441\u043e\u0440\u0435.ru")
 looks <- host_check(seen)
 imitates <- brands[match(host_skeleton(seen), host_skeleton(brands))]
 cat("\nLookalikes:\n",
