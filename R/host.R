@@ -162,9 +162,12 @@ host_normalize <- function(hosts,
 #'     fatha on a Latin letter, `abَc.com` (kept as `xn--abc-53e.com`), or
 #'     the kana voicing marks U+3099 and U+309A on a letter that is not kana
 #'     (from Unicode 17.0.0 on, these marks and the Hebrew points are
-#'     Restricted, and `identifier_status` keeps such labels first). Marks
-#'     of every script, such as the acute accent U+0301, are fine on any
-#'     letter.}
+#'     Restricted, and `identifier_status` keeps such labels first). A mark
+#'     that Unicode leaves to every script (Inherited) is fine on any
+#'     letter. From Unicode 16.0.0 on, the common accents name the scripts
+#'     that use them (the acute U+0301: Latin, Greek, Cyrillic and a few
+#'     others), so `á.com` is shown but an acute on kana, Han or Arabic is
+#'     kept; under 15.1.0 it is Inherited.}
 #'   \item{`dot_above`}{a dot above (U+0307) on `i`, `j` or `l`, or any mark
 #'     on the dotless `ı` or `ȷ`, which reads as a plain `i` or `j`:
 #'     `pi̇xel.com` (an `i` with a second dot) is kept as `xn--pixel-8fd.com`,

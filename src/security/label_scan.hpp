@@ -203,9 +203,12 @@ LabelScan scan_label(const char* label, std::size_t size) {
   }
   scan.all_allowed = (flags_all & SecurityFlag::allowed) != 0;
   scan.ascii_word_skeleton = !ascii_other && (flags_all & SecurityFlag::ascii_word_skeleton) != 0;
+  // A letter that reads as a digit matters only beside a decimal digit, and
+  // most labels that hold one (a Cyrillic б or з) hold no digit at all.
+  const bool digit_seen = zero != no_zero;
   scan.needs_neighbours =
-      cjk_context ||
-      (flags_any & (SecurityFlag::reads_as_punctuation | SecurityFlag::reads_as_digit)) != 0;
+      cjk_context || (flags_any & SecurityFlag::reads_as_punctuation) != 0 ||
+      (digit_seen && (flags_any & SecurityFlag::reads_as_digit) != 0);
   scan.marks_broken_in_any_order = long_marks.broken_at_end();
   if (scan.ascii_letter) scan.scripts.add_ascii_letters();
   return scan;
