@@ -61,19 +61,23 @@ const char* display_rule_name(DisplayRule rule) noexcept {
 
 namespace {
 
-// The rules that read a label's neighbours, on its code points: the label
-// scan found a code point that one of them judges.
+// The rules that read a label's neighbours, on its code points: each only
+// when the label scan found a code point that it judges.
 template <class Tables>
-DisplayRule judge_neighbours(const char* label, std::size_t size, const TopLevel& top,
-                             LazyScratch& lazy) {
+DisplayRule judge_neighbours(const char* label, std::size_t size, const LabelScan& scan,
+                             const TopLevel& top, LazyScratch& lazy) {
   SecurityScratch& scratch = lazy.get();
   std::size_t count = 0;
   // Not what host_to_unicode_into writes: shown as it stands.
   if (!decode_into(label, size, scratch.points, count)) return DisplayRule::none;
   const LabelPoints points{scratch.points.data.get(), count};
-  if (lookalike_punctuation_breaks<Tables>(points, top)) return DisplayRule::lookalike_punctuation;
-  if (cjk_pattern_breaks<Tables>(points)) return DisplayRule::cjk_pattern;
-  if (digit_lookalike_breaks<Tables>(points)) return DisplayRule::digit_lookalike;
+  if (scan.punctuation_seen && lookalike_punctuation_breaks<Tables>(points, top)) {
+    return DisplayRule::lookalike_punctuation;
+  }
+  if (scan.cjk_seen && cjk_pattern_breaks<Tables>(points)) return DisplayRule::cjk_pattern;
+  if (scan.digit_lookalike_seen && digit_lookalike_breaks<Tables>(points)) {
+    return DisplayRule::digit_lookalike;
+  }
   return DisplayRule::none;
 }
 
@@ -101,8 +105,8 @@ DisplayRule judge_label(const char* label, std::size_t size, const TopLevel& top
   const std::uint8_t letters_allowed =
       scan.country_letters == 0 ? 0 : country_letters_allowed(scan.country_letters, top);
   if (scan.country_letters != letters_allowed) return DisplayRule::country_letter;
-  if (scan.needs_neighbours) {
-    const DisplayRule rule = judge_neighbours<Tables>(label, size, top, lazy);
+  if (scan.needs_neighbours()) {
+    const DisplayRule rule = judge_neighbours<Tables>(label, size, scan, top, lazy);
     if (rule != DisplayRule::none) return rule;
   }
   if (reads_as_ascii && letters_allowed == 0 && !holds_ligature<Tables>(label, size)) {

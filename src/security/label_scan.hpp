@@ -40,8 +40,14 @@ struct LabelScan {
   // nothing): the label's skeleton is.
   bool ascii_word_skeleton = false;
   // A code point that lookalike_punctuation, cjk_pattern or digit_lookalike
-  // judge with its neighbours: those rules then read the label again.
-  bool needs_neighbours = false;
+  // judge with its neighbours: that rule then reads the label again.
+  bool punctuation_seen = false;
+  bool cjk_seen = false;
+  bool digit_lookalike_seen = false;
+
+  bool needs_neighbours() const noexcept {
+    return punctuation_seen || cjk_seen || digit_lookalike_seen;
+  }
   // ASCII letters are added to it at the end.
   LabelScripts scripts;
 };
@@ -206,9 +212,9 @@ LabelScan scan_label(const char* label, std::size_t size) {
   // A letter that reads as a digit matters only beside a decimal digit, and
   // most labels that hold one (a Cyrillic б or з) hold no digit at all.
   const bool digit_seen = zero != no_zero;
-  scan.needs_neighbours =
-      cjk_context || (flags_any & SecurityFlag::reads_as_punctuation) != 0 ||
-      (digit_seen && (flags_any & SecurityFlag::reads_as_digit) != 0);
+  scan.punctuation_seen = (flags_any & SecurityFlag::reads_as_punctuation) != 0;
+  scan.cjk_seen = cjk_context;
+  scan.digit_lookalike_seen = digit_seen && (flags_any & SecurityFlag::reads_as_digit) != 0;
   scan.marks_broken_in_any_order = long_marks.broken_at_end();
   if (scan.ascii_letter) scan.scripts.add_ascii_letters();
   return scan;
