@@ -16,6 +16,13 @@ constexpr bool is_ascii_alnum(unsigned char c) noexcept {
 }
 // Letter, digit or hyphen: what a DNS host label is made of.
 constexpr bool is_ascii_ldh(unsigned char c) noexcept { return is_ascii_alnum(c) || c == '-'; }
+// The value of an ASCII hex digit of either case, or -1 for anything else.
+constexpr int ascii_hex_value(unsigned char c) noexcept {
+  if (is_ascii_digit(c)) return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
 
 namespace ascii_detail {
 
