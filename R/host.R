@@ -15,11 +15,11 @@
 #' [host_check()] tells which rule and in which label, and [host_to_unicode()]
 #' gives the readable form of the same hosts.
 #'
-#' Only a literal `.` at the very end marks the root: one trailing `.` is
-#' kept (`"example.com."` stays `"example.com."`). A trailing ideographic
-#' full stop (`。`, U+3002) or one of its kin (`．`, `｡`) is mapped to `.`
-#' like any other, so it leaves an empty last label and the host is
-#' rejected: `"example.com。"` gives `NA`.
+#' With `url_rules = FALSE`, only a literal `.` at the very end marks the
+#' root: one trailing `.` is kept (`"example.com."` stays `"example.com."`),
+#' and an empty label anywhere else, a trailing ideographic full stop (`。`,
+#' U+3002) or one of its kin (`．`, `｡`) included, rejects the host:
+#' `"a..b"` and `"example.com。"` give `NA`.
 #'
 #' The three flags default to what browsers use when they parse a URL's host
 #' (all off). Turning them on makes processing stricter:
@@ -33,21 +33,52 @@
 #'     common in real names (`_dmarc.example.com`, service records). With it
 #'     off (the default), other ASCII characters are kept as they are, except
 #'     those that `url_rules` refuses.}
-#'   \item{`verify_dns_length`}{rejects labels over 63 bytes and names over
-#'     253 bytes, counted in the ASCII result: a host with a 64-letter label
-#'     gives `NA`.}
+#'   \item{`verify_dns_length`}{rejects labels over 63 bytes, names over
+#'     253 bytes, counted in the ASCII result, and empty labels (with
+#'     `url_rules` too): a host with a 64-letter label gives `NA`.}
 #' }
 #'
-#' `url_rules` (on by default) adds what browsers check when they parse a
-#' URL's host: a host whose result holds a code point they refuse there (the
-#' URL Standard's forbidden domain code points: C0 controls, space, `#`, `%`,
-#' `/`, `:`, `<`, `>`, `?`, `@`, `[`, `\`, `]`, `^`, `|` and DEL) is
-#' rejected, whether it was typed so or mapped so: `"a b.com"`,
-#' `"evil.com／google.com"` (a full-width solidus) and
-#' `"accounts.google.com＠evil.example"` give `NA`. The underscore is
-#' allowed (`_dmarc.example.com` passes). With the default flags the results
-#' then match browsers' URL parsing; with `url_rules = FALSE` they are plain
-#' UTS #46, as ICU's `uidna_nameToASCII()` gives them.
+#' @section URL rules:
+#' With `url_rules = TRUE` (the default) a host is read as browsers read the
+#' host of an `http`, `https`, `ws`, `wss` or `ftp` URL: the URL Standard's
+#' host parser, step by step. With the default flags the results are the
+#' URL Standard's, as in its own tests of domain to ASCII.
+#' \enumerate{
+#'   \item A host that starts with `[` must end with `]`, and what stands
+#'     between is an IPv6 address: eight groups of up to four hex digits,
+#'     one `::` standing for a run of zero groups, and an IPv4 address in
+#'     place of the last two groups. It is written the standard way: lower
+#'     case, no leading zeros, the first longest run of two or more zero
+#'     groups as `::`, in brackets. `"[0:0::1]"` gives `"[::1]"`,
+#'     `"[::127.0.0.1]"` gives `"[::7f00:1]"`.
+#'   \item Otherwise percent escapes are decoded (`"ex%41mple.com"` is
+#'     `"exAmple.com"`, an escaped `.` splits labels), and the bytes must be
+#'     UTF-8.
+#'   \item The host is brought to ASCII by UTS #46 as described above, with
+#'     two differences. Empty labels are allowed (unless
+#'     `verify_dns_length = TRUE`): `"a..b"` stays `"a..b"` and
+#'     `"a.b.c。d。"` gives `"a.b.c.d."`; only the empty host is rejected.
+#'     And a label of ASCII digits alone is not held to the bidi rule, as
+#'     browsers do: `"1.ي"` gives `"1.xn--mhb"`, where UTS #46's own test file
+#'     rejects it. A host whose result holds a code point browsers refuse in a
+#'     host (the URL Standard's forbidden domain code points: C0 controls,
+#'     space, `#`, `%`, `/`, `:`, `<`, `>`, `?`, `@`, `[`, `\`, `]`, `^`, `|`
+#'     and DEL) is rejected, whether it was typed, escaped or mapped so:
+#'     `"a b.com"`, `"a%20b.com"`, `"evil.com／google.com"` (a full-width
+#'     solidus) and `"accounts.google.com＠evil.example"` give `NA`. The
+#'     underscore is allowed (`_dmarc.example.com` passes).
+#'   \item A result that ends in a number (its last label, a trailing empty
+#'     one aside, is all digits or `0x` and hex digits) must be an IPv4
+#'     address: at most four parts, each decimal, hex (`0x`) or octal (a
+#'     leading `0`), every part but the last at most 255 and the last filling
+#'     the bytes left. It is written as four decimal bytes: `"0x7f.1"` gives
+#'     `"127.0.0.1"`, `"3232235777"` gives `"192.168.1.1"`, while
+#'     `"1.2.3.4.5"`, `"foo.09"` and `"0x100000000"` give `NA`.
+#' }
+#' [host_check()] tells an address from a domain (its `type` column) and
+#' why a host was rejected. With `url_rules = FALSE` the results are plain
+#' UTS #46, as ICU's `uidna_nameToASCII()` gives them: no percent decoding,
+#' no addresses, no forbidden code points.
 #'
 #' @param hosts A character vector of host names (without scheme, port or
 #'   path). Factors are converted to character, and a vector of `NA` alone
@@ -60,8 +91,8 @@
 #'   `unicode_versions()$version`; by default the newest.
 #' @param check_hyphens,use_std3_ascii_rules,verify_dns_length `TRUE` or
 #'   `FALSE`; see Details.
-#' @param url_rules `TRUE` (the default) to also reject what browsers refuse
-#'   in a host, `FALSE` for plain UTS #46; see Details.
+#' @param url_rules `TRUE` (the default) to read hosts as browsers read a
+#'   URL's host, `FALSE` for plain UTS #46; see "URL rules".
 #' @return A character vector of the same length as `hosts`, with its names:
 #'   the normalised ASCII host, or `NA` where `hosts` is `NA` or the host is
 #'   rejected. An unsupported `unicode_version` is an error.
@@ -70,11 +101,13 @@
 #' host_normalize(c("Bücher.DE", "faß.de", "xn--bcher-kva.de", "EXAMPLE.com.", NA))
 #'
 #' # Rejected hosts become NA
-#' host_normalize(c("a..b", "xn--abc-", "exa\u2488mple.com"))
+#' host_normalize(c("xn--abc-", "exa\u2488mple.com", "foo.09"))
 #'
-#' # What browsers refuse, and plain UTS #46
-#' host_normalize(c("a b.com", "evil.com\uff0fgoogle.com", "_dmarc.example.com"))
-#' host_normalize(c("a b.com", "evil.com\uff0fgoogle.com"), url_rules = FALSE)
+#' # As browsers read a URL's host, and plain UTS #46
+#' hosts <- c("x..xn--zca", "a.b.c\u3002d\u3002", "1.\u064a", "[0:0::1]", "0x7f.1",
+#'            "1.2.3.4.5", "ex%41mple.com", "a b.com", "evil.com\uff0fgoogle.com")
+#' host_normalize(hosts)
+#' host_normalize(hosts, url_rules = FALSE)
 #'
 #' # The flags
 #' host_normalize(c("ab--c.example", "a_b.example"))
@@ -103,7 +136,10 @@ host_normalize <- function(hosts,
 #' NFC, decoding of `xn--` labels and checks, under the same flags and Unicode
 #' version) but writes every label in its Unicode form: the form to show
 #' people. A host is rejected (`NA`) exactly when [host_normalize()] rejects
-#' it; [host_check()] tells why. One trailing `.` is kept.
+#' it; [host_check()] tells why. One trailing `.` is kept. With
+#' `url_rules = TRUE` an IP address is given in the form [host_normalize()]
+#' gives it (`"0x7f.1"` gives `"127.0.0.1"`), and percent escapes are
+#' decoded first.
 #'
 #' [puny_decode()] is the raw Punycode codec: it neither maps nor checks, so
 #' it shows `"xn--abc-.com"` as `"abc.com"` and decodes labels into text no
@@ -341,8 +377,9 @@ host_skeleton <- function(hosts,
 #' The reasons (`error_code`), with the UTS #46 conditions they stand for:
 #' \describe{
 #'   \item{`invalid_utf8`}{the host is not valid UTF-8;}
-#'   \item{`empty_label`}{the host is empty or has an empty label (`"a..b"`,
-#'     `".a"`, a trailing `。`);}
+#'   \item{`empty_label`}{the host is empty, or has an empty label (`"a..b"`,
+#'     `".a"`, a trailing `。`) with `url_rules = FALSE` or
+#'     `verify_dns_length = TRUE`;}
 #'   \item{`disallowed`}{a code point that host names may not hold, after
 #'     mapping or in a decoded `xn--` label (V7);}
 #'   \item{`std3_disallowed`}{an ASCII character other than a letter, digit
@@ -365,9 +402,36 @@ host_skeleton <- function(hosts,
 #'     in the name, counted in the ASCII form, with `verify_dns_length = TRUE`
 #'     (A4_2, A4_1);}
 #'   \item{`forbidden_code_point`}{a code point that browsers refuse in a
-#'     host, typed or mapped so (a space, `/`, `@`, a control, ...), with
-#'     `url_rules = TRUE`. With `use_std3_ascii_rules = TRUE`, which refuses
-#'     all of them, the reason is `std3_disallowed`.}
+#'     host, typed, escaped or mapped so (a space, `/`, `@`, `%`, a control,
+#'     ...), with `url_rules = TRUE`. With `use_std3_ascii_rules = TRUE`,
+#'     which refuses all of them, the reason is `std3_disallowed`.}
+#' }
+#' With `url_rules = TRUE`, a host that ends in a number and is no IPv4
+#' address, and a bracketed host that is no IPv6 address, are rejected for
+#' the URL Standard's reasons (`error_label` is the failing part of an IPv4
+#' address, `NA` for IPv6):
+#' \describe{
+#'   \item{`ipv4_too_many_parts`}{more than four parts (`"1.2.3.4.5"`);}
+#'   \item{`ipv4_non_numeric_part`}{a part that is not a number
+#'     (`"foo.09"`, `"1.09"`);}
+#'   \item{`ipv4_out_of_range_part`}{a part too large for its place
+#'     (`"256.1.1.1"`, `"0x100000000"`);}
+#'   \item{`ipv6_unclosed`}{a `[` without its `]` at the end;}
+#'   \item{`ipv6_invalid_compression`}{a single `:` at the start
+#'     (`"[:1::]"`);}
+#'   \item{`ipv6_too_many_pieces`}{more than eight groups;}
+#'   \item{`ipv6_multiple_compression`}{`::` twice;}
+#'   \item{`ipv6_invalid_code_point`}{a character that is not a hex digit,
+#'     `:` or the `.` of an IPv4 tail, or a `:` where a group is due;}
+#'   \item{`ipv6_too_few_pieces`}{fewer than eight groups without `::`;}
+#'   \item{`ipv4_in_ipv6_too_many_pieces`}{an IPv4 tail after more than six
+#'     groups;}
+#'   \item{`ipv4_in_ipv6_invalid_code_point`}{a part of the IPv4 tail that is
+#'     empty, has a leading zero or holds another character;}
+#'   \item{`ipv4_in_ipv6_out_of_range_part`}{a part of the IPv4 tail over
+#'     255;}
+#'   \item{`ipv4_in_ipv6_too_few_parts`}{an IPv4 tail of fewer than four
+#'     parts.}
 #' }
 #' The codes are stable: new ones may be added, none is renamed.
 #'
@@ -379,6 +443,8 @@ host_skeleton <- function(hosts,
 #'     \item{ascii}{the result of [host_normalize()], `NA` where rejected;}
 #'     \item{unicode}{the result of [host_to_unicode()], `NA` where rejected;}
 #'     \item{valid}{`TRUE` or `FALSE`;}
+#'     \item{type}{`"domain"`, `"ipv4"` or `"ipv6"` for a valid host (an
+#'       address only with `url_rules = TRUE`), `NA` where rejected;}
 #'     \item{error_code}{the reason a host is rejected (see Details), `NA`
 #'       where valid;}
 #'     \item{error_label}{the 1-based index of the label where the host
@@ -401,7 +467,7 @@ host_skeleton <- function(hosts,
 #' @export
 #' @examples
 #' host_check(c("Bücher.DE", "xn--bcher-kva.de", "a..b", "exa⒈mple.com",
-#'              "̀a.example", "example.com。", NA))
+#'              "̀a.example", "example.com。", "0x7f.1", "[::1]", "1.2.3.4.5", NA))
 #'
 #' # How often each rule is broken
 #' hosts <- c("ok.example", "a..b", "x..y", "-a.example", "a_b.example")

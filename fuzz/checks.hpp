@@ -586,7 +586,9 @@ inline std::string check_host_result(const std::string& host,
   std::string body = result.value;
   if (body.back() == '.') body.pop_back();
   for (const std::string& label : split_dots(body)) {
-    if (label.empty()) return "empty label in " + result.value + where;
+    if (label.empty() && !options.allows_empty_labels()) {
+      return "empty label in " + result.value + where;
+    }
     if (options.verify_dns_length && label.size() > 63) return "label over 63 bytes" + where;
   }
   if (options.verify_dns_length && body.size() > 253) return "name over 253 bytes" + where;
@@ -612,7 +614,7 @@ inline std::string check_host_forms(const std::string& host,
   const ravelin::NormalizeResult unicode =
       ravelin::host_to_unicode_one(host.data(), host.size(), options);
   if (unicode.ok != ascii.ok || unicode.error != ascii.error ||
-      unicode.error_label != ascii.error_label) {
+      unicode.error_label != ascii.error_label || unicode.type != ascii.type) {
     return "ToUnicode and ToASCII disagree on rejection" + where;
   }
   if (!unicode.ok && !unicode.value.empty()) return "a failed ToUnicode with a value" + where;
@@ -649,7 +651,7 @@ inline std::string check_host_text(const std::string& host) {
       const ravelin::NormalizeResult general =
           ravelin_test::host_normalize_reference(host, options);
       if (general.ok != r.ok || general.value != r.value || general.error != r.error ||
-          general.error_label != r.error_label) {
+          general.error_label != r.error_label || general.type != r.type) {
         return "the library and the reference pipeline disagree" + describe(options) + " for " +
                hex(host);
       }
@@ -657,12 +659,13 @@ inline std::string check_host_text(const std::string& host) {
       if (!failure.empty()) return failure;
       results[flags] = r;
     }
-    // Every flag only adds reasons to fail: a host accepted under some flags
-    // is accepted, with the same value, under any subset of them.
+    // Every UTS #46 flag only adds reasons to fail: a host accepted under
+    // some flags is accepted, with the same value, under any subset of them
+    // with the same URL rules (which read some hosts otherwise).
     for (int flags = 0; flags < 16; ++flags) {
       if (!results[flags].ok) continue;
       for (int subset = 0; subset < 16; ++subset) {
-        if ((subset & flags) != subset) continue;
+        if ((subset & flags) != subset || (subset & 8) != (flags & 8)) continue;
         if (!results[subset].ok || results[subset].value != results[flags].value) {
           return std::string("a flag changed an accepted result, version ") +
                  ravelin::unicode_version_string(version) + ", flags " + std::to_string(flags) +

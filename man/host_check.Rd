@@ -39,6 +39,8 @@ A data frame with one row per element of \code{hosts} and the columns
 \item{ascii}{the result of \code{\link[=host_normalize]{host_normalize()}}, \code{NA} where rejected;}
 \item{unicode}{the result of \code{\link[=host_to_unicode]{host_to_unicode()}}, \code{NA} where rejected;}
 \item{valid}{\code{TRUE} or \code{FALSE};}
+\item{type}{\code{"domain"}, \code{"ipv4"} or \code{"ipv6"} for a valid host (an
+address only with \code{url_rules = TRUE}), \code{NA} where rejected;}
 \item{error_code}{the reason a host is rejected (see Details), \code{NA}
 where valid;}
 \item{error_label}{the 1-based index of the label where the host
@@ -68,8 +70,9 @@ the label where it broke.
 The reasons (\code{error_code}), with the UTS #46 conditions they stand for:
 \describe{
 \item{\code{invalid_utf8}}{the host is not valid UTF-8;}
-\item{\code{empty_label}}{the host is empty or has an empty label (\code{"a..b"},
-\code{".a"}, a trailing \verb{。});}
+\item{\code{empty_label}}{the host is empty, or has an empty label (\code{"a..b"},
+\code{".a"}, a trailing \verb{。}) with \code{url_rules = FALSE} or
+\code{verify_dns_length = TRUE};}
 \item{\code{disallowed}}{a code point that host names may not hold, after
 mapping or in a decoded \verb{xn--} label (V7);}
 \item{\code{std3_disallowed}}{an ASCII character other than a letter, digit
@@ -92,9 +95,36 @@ contexts that need it (C1, C2);}
 in the name, counted in the ASCII form, with \code{verify_dns_length = TRUE}
 (A4_2, A4_1);}
 \item{\code{forbidden_code_point}}{a code point that browsers refuse in a
-host, typed or mapped so (a space, \code{/}, \code{@}, a control, ...), with
-\code{url_rules = TRUE}. With \code{use_std3_ascii_rules = TRUE}, which refuses
-all of them, the reason is \code{std3_disallowed}.}
+host, typed, escaped or mapped so (a space, \code{/}, \code{@}, \verb{\%}, a control,
+...), with \code{url_rules = TRUE}. With \code{use_std3_ascii_rules = TRUE},
+which refuses all of them, the reason is \code{std3_disallowed}.}
+}
+With \code{url_rules = TRUE}, a host that ends in a number and is no IPv4
+address, and a bracketed host that is no IPv6 address, are rejected for
+the URL Standard's reasons (\code{error_label} is the failing part of an IPv4
+address, \code{NA} for IPv6):
+\describe{
+\item{\code{ipv4_too_many_parts}}{more than four parts (\code{"1.2.3.4.5"});}
+\item{\code{ipv4_non_numeric_part}}{a part that is not a number
+(\code{"foo.09"}, \code{"1.09"});}
+\item{\code{ipv4_out_of_range_part}}{a part too large for its place
+(\code{"256.1.1.1"}, \code{"0x100000000"});}
+\item{\code{ipv6_unclosed}}{a \code{[} without its \verb{]} at the end;}
+\item{\code{ipv6_invalid_compression}}{a single \code{:} at the start
+(\code{"[:1::]"});}
+\item{\code{ipv6_too_many_pieces}}{more than eight groups;}
+\item{\code{ipv6_multiple_compression}}{\code{::} twice;}
+\item{\code{ipv6_invalid_code_point}}{a character that is not a hex digit,
+\code{:} or the \code{.} of an IPv4 tail, or a \code{:} where a group is due;}
+\item{\code{ipv6_too_few_pieces}}{fewer than eight groups without \code{::};}
+\item{\code{ipv4_in_ipv6_too_many_pieces}}{an IPv4 tail after more than six
+groups;}
+\item{\code{ipv4_in_ipv6_invalid_code_point}}{a part of the IPv4 tail that is
+empty, has a leading zero or holds another character;}
+\item{\code{ipv4_in_ipv6_out_of_range_part}}{a part of the IPv4 tail over
+255;}
+\item{\code{ipv4_in_ipv6_too_few_parts}}{an IPv4 tail of fewer than four
+parts.}
 }
 The codes are stable: new ones may be added, none is renamed.
 }
@@ -146,7 +176,7 @@ running out.
 
 \examples{
 host_check(c("Bücher.DE", "xn--bcher-kva.de", "a..b", "exa⒈mple.com",
-             "̀a.example", "example.com。", NA))
+             "̀a.example", "example.com。", "0x7f.1", "[::1]", "1.2.3.4.5", NA))
 
 # How often each rule is broken
 hosts <- c("ok.example", "a..b", "x..y", "-a.example", "a_b.example")

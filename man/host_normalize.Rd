@@ -28,8 +28,8 @@ C or POSIX locale too.}
 \item{check_hyphens, use_std3_ascii_rules, verify_dns_length}{\code{TRUE} or
 \code{FALSE}; see Details.}
 
-\item{url_rules}{\code{TRUE} (the default) to also reject what browsers refuse
-in a host, \code{FALSE} for plain UTS #46; see Details.}
+\item{url_rules}{\code{TRUE} (the default) to read hosts as browsers read a
+URL's host, \code{FALSE} for plain UTS #46; see "URL rules".}
 }
 \value{
 A character vector of the same length as \code{hosts}, with its names:
@@ -53,11 +53,11 @@ text, the bidi rule on every label. A host that breaks any rule gives \code{NA};
 \code{\link[=host_check]{host_check()}} tells which rule and in which label, and \code{\link[=host_to_unicode]{host_to_unicode()}}
 gives the readable form of the same hosts.
 
-Only a literal \code{.} at the very end marks the root: one trailing \code{.} is
-kept (\code{"example.com."} stays \code{"example.com."}). A trailing ideographic
-full stop (\verb{。}, U+3002) or one of its kin (\verb{．}, \verb{｡}) is mapped to \code{.}
-like any other, so it leaves an empty last label and the host is
-rejected: \code{"example.com。"} gives \code{NA}.
+With \code{url_rules = FALSE}, only a literal \code{.} at the very end marks the
+root: one trailing \code{.} is kept (\code{"example.com."} stays \code{"example.com."}),
+and an empty label anywhere else, a trailing ideographic full stop (\verb{。},
+U+3002) or one of its kin (\verb{．}, \verb{｡}) included, rejects the host:
+\code{"a..b"} and \code{"example.com。"} give \code{NA}.
 
 The three flags default to what browsers use when they parse a URL's host
 (all off). Turning them on makes processing stricter:
@@ -71,31 +71,66 @@ hyphens: \code{a_b.example} and \verb{a b.example} give \code{NA}. Underscores a
 common in real names (\verb{_dmarc.example.com}, service records). With it
 off (the default), other ASCII characters are kept as they are, except
 those that \code{url_rules} refuses.}
-\item{\code{verify_dns_length}}{rejects labels over 63 bytes and names over
-253 bytes, counted in the ASCII result: a host with a 64-letter label
-gives \code{NA}.}
+\item{\code{verify_dns_length}}{rejects labels over 63 bytes, names over
+253 bytes, counted in the ASCII result, and empty labels (with
+\code{url_rules} too): a host with a 64-letter label gives \code{NA}.}
+}
+}
+\section{URL rules}{
+
+With \code{url_rules = TRUE} (the default) a host is read as browsers read the
+host of an \code{http}, \code{https}, \code{ws}, \code{wss} or \code{ftp} URL: the URL Standard's
+host parser, step by step. With the default flags the results are the
+URL Standard's, as in its own tests of domain to ASCII.
+\enumerate{
+\item A host that starts with \code{[} must end with \verb{]}, and what stands
+between is an IPv6 address: eight groups of up to four hex digits,
+one \code{::} standing for a run of zero groups, and an IPv4 address in
+place of the last two groups. It is written the standard way: lower
+case, no leading zeros, the first longest run of two or more zero
+groups as \code{::}, in brackets. \code{"[0:0::1]"} gives \code{"[::1]"},
+\code{"[::127.0.0.1]"} gives \code{"[::7f00:1]"}.
+\item Otherwise percent escapes are decoded (\code{"ex\%41mple.com"} is
+\code{"exAmple.com"}, an escaped \code{.} splits labels), and the bytes must be
+UTF-8.
+\item The host is brought to ASCII by UTS #46 as described above, with
+two differences. Empty labels are allowed (unless
+\code{verify_dns_length = TRUE}): \code{"a..b"} stays \code{"a..b"} and
+\code{"a.b.c。d。"} gives \code{"a.b.c.d."}; only the empty host is rejected.
+And a label of ASCII digits alone is not held to the bidi rule, as
+browsers do: \code{"1.ي"} gives \code{"1.xn--mhb"}, where UTS #46's own test file
+rejects it. A host whose result holds a code point browsers refuse in a
+host (the URL Standard's forbidden domain code points: C0 controls,
+space, \verb{#}, \verb{\%}, \code{/}, \code{:}, \code{<}, \code{>}, \verb{?}, \code{@}, \code{[}, \verb{\\}, \verb{]}, \code{^}, \code{|}
+and DEL) is rejected, whether it was typed, escaped or mapped so:
+\code{"a b.com"}, \code{"a\%20b.com"}, \code{"evil.com／google.com"} (a full-width
+solidus) and \code{"accounts.google.com＠evil.example"} give \code{NA}. The
+underscore is allowed (\verb{_dmarc.example.com} passes).
+\item A result that ends in a number (its last label, a trailing empty
+one aside, is all digits or \verb{0x} and hex digits) must be an IPv4
+address: at most four parts, each decimal, hex (\verb{0x}) or octal (a
+leading \code{0}), every part but the last at most 255 and the last filling
+the bytes left. It is written as four decimal bytes: \code{"0x7f.1"} gives
+\code{"127.0.0.1"}, \code{"3232235777"} gives \code{"192.168.1.1"}, while
+\code{"1.2.3.4.5"}, \code{"foo.09"} and \code{"0x100000000"} give \code{NA}.
+}
+\code{\link[=host_check]{host_check()}} tells an address from a domain (its \code{type} column) and
+why a host was rejected. With \code{url_rules = FALSE} the results are plain
+UTS #46, as ICU's \code{uidna_nameToASCII()} gives them: no percent decoding,
+no addresses, no forbidden code points.
 }
 
-\code{url_rules} (on by default) adds what browsers check when they parse a
-URL's host: a host whose result holds a code point they refuse there (the
-URL Standard's forbidden domain code points: C0 controls, space, \verb{#}, \verb{\%},
-\code{/}, \code{:}, \code{<}, \code{>}, \verb{?}, \code{@}, \code{[}, \verb{\\}, \verb{]}, \code{^}, \code{|} and DEL) is
-rejected, whether it was typed so or mapped so: \code{"a b.com"},
-\code{"evil.com／google.com"} (a full-width solidus) and
-\code{"accounts.google.com＠evil.example"} give \code{NA}. The underscore is
-allowed (\verb{_dmarc.example.com} passes). With the default flags the results
-then match browsers' URL parsing; with \code{url_rules = FALSE} they are plain
-UTS #46, as ICU's \code{uidna_nameToASCII()} gives them.
-}
 \examples{
 host_normalize(c("Bücher.DE", "faß.de", "xn--bcher-kva.de", "EXAMPLE.com.", NA))
 
 # Rejected hosts become NA
-host_normalize(c("a..b", "xn--abc-", "exa\u2488mple.com"))
+host_normalize(c("xn--abc-", "exa\u2488mple.com", "foo.09"))
 
-# What browsers refuse, and plain UTS #46
-host_normalize(c("a b.com", "evil.com\uff0fgoogle.com", "_dmarc.example.com"))
-host_normalize(c("a b.com", "evil.com\uff0fgoogle.com"), url_rules = FALSE)
+# As browsers read a URL's host, and plain UTS #46
+hosts <- c("x..xn--zca", "a.b.c\u3002d\u3002", "1.\u064a", "[0:0::1]", "0x7f.1",
+           "1.2.3.4.5", "ex\%41mple.com", "a b.com", "evil.com\uff0fgoogle.com")
+host_normalize(hosts)
+host_normalize(hosts, url_rules = FALSE)
 
 # The flags
 host_normalize(c("ab--c.example", "a_b.example"))

@@ -47,7 +47,10 @@ Processes each host exactly as \code{\link[=host_normalize]{host_normalize()}} d
 NFC, decoding of \verb{xn--} labels and checks, under the same flags and Unicode
 version) but writes every label in its Unicode form: the form to show
 people. A host is rejected (\code{NA}) exactly when \code{\link[=host_normalize]{host_normalize()}} rejects
-it; \code{\link[=host_check]{host_check()}} tells why. One trailing \code{.} is kept.
+it; \code{\link[=host_check]{host_check()}} tells why. One trailing \code{.} is kept. With
+\code{url_rules = TRUE} an IP address is given in the form \code{\link[=host_normalize]{host_normalize()}}
+gives it (\code{"0x7f.1"} gives \code{"127.0.0.1"}), and percent escapes are
+decoded first.
 }
 \details{
 \code{\link[=puny_decode]{puny_decode()}} is the raw Punycode codec: it neither maps nor checks, so

@@ -371,9 +371,9 @@ Rcpp::CharacterVector host_to_unicode_cpp(Rcpp::CharacterVector hosts, std::stri
 // it saves.
 constexpr std::size_t one_form_at_a_time_bytes = std::size_t{8} << 20;
 
-// Columns of equal length, without names: an NA host has NA in all seven; a
+// Columns of equal length, without names: an NA host has NA in all eight; a
 // valid host has error_code and error_label NA, and display_rule NA when
-// every label is shown; a rejected one has NA forms and display, and
+// every label is shown; a rejected one has NA forms, type and display, and
 // error_label NA when its reason is not tied to a label.
 // [[Rcpp::export(rng = false)]]
 Rcpp::List host_check_cpp(Rcpp::CharacterVector hosts, std::string unicode_version,
@@ -386,12 +386,14 @@ Rcpp::List host_check_cpp(Rcpp::CharacterVector hosts, std::string unicode_versi
   Rcpp::CharacterVector ascii(n);
   Rcpp::CharacterVector unicode(n);
   Rcpp::LogicalVector valid(n);
+  Rcpp::CharacterVector type(n, NA_STRING);
   Rcpp::CharacterVector error_code(n, NA_STRING);
   Rcpp::IntegerVector error_label(n, NA_INTEGER);
   Rcpp::CharacterVector display(n);
   Rcpp::CharacterVector display_rule(n, NA_STRING);
   // One string per rule, made at its first use.
   Rcpp::CharacterVector rule_names(static_cast<R_xlen_t>(display_rule_count), NA_STRING);
+  const Rcpp::CharacterVector type_names = Rcpp::CharacterVector::create("domain", "ipv4", "ipv6");
   ravelin_r::TrimAfterLongInput trim;
   std::string ascii_form;
   std::string unicode_form;
@@ -417,6 +419,7 @@ Rcpp::List host_check_cpp(Rcpp::CharacterVector hosts, std::string unicode_versi
                 : host_check_into(input.data(), input.size(), options, ascii_form, unicode_form);
         valid[i] = outcome.ok;
         if (outcome.ok) {
+          type[i] = type_names[static_cast<R_xlen_t>(outcome.type)];
           // Each string is protected as an element of its column before the
           // next is made.
           if (form_by_form) {
@@ -471,7 +474,8 @@ Rcpp::List host_check_cpp(Rcpp::CharacterVector hosts, std::string unicode_versi
         if (outcome.error_label != 0) error_label[i] = static_cast<int>(outcome.error_label);
       });
   return Rcpp::List::create(Rcpp::Named("ascii") = ascii, Rcpp::Named("unicode") = unicode,
-                            Rcpp::Named("valid") = valid, Rcpp::Named("error_code") = error_code,
+                            Rcpp::Named("valid") = valid, Rcpp::Named("type") = type,
+                            Rcpp::Named("error_code") = error_code,
                             Rcpp::Named("error_label") = error_label,
                             Rcpp::Named("display") = display,
                             Rcpp::Named("display_rule") = display_rule);

@@ -13,10 +13,12 @@
 #include "core/utf8.hpp"
 #include "host/bidi.hpp"
 #include "host/compact.hpp"
+#include "host/ip_address.hpp"
 #include "host/label_checks.hpp"
 #include "host/labels.hpp"
 #include "host/mapping.hpp"
 #include "host/output.hpp"
+#include "host/percent.hpp"
 #include "host/small_buffer.hpp"
 #include "unicode/nfc.hpp"
 
@@ -241,6 +243,19 @@ class RankedText {
   mutable RankedPoints label_points_;
 };
 
+// Browsers hold a label of ASCII digits alone to no bidi condition, so that
+// "1.\u064A" is a host (the URL Standard's own tests expect it); UTS #46's
+// test file rejects it under rule 1.
+template <class Points>
+bool bidi_exempt(const Points& c, std::size_t n, const NormalizeOptions& options) {
+  if (!options.url_rules) return false;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint32_t cp = c[i];
+    if (cp < '0' || cp > '9') return false;
+  }
+  return true;
+}
+
 // The steps after mapping and NFC, label by label over labels (a PointText
 // or a RankedText), in the order that decides a rejected host's reason:
 // the split, the label checks, the bidi rule once a right-to-left label has
@@ -292,8 +307,25 @@ HostError label_pipeline(const Labels& labels, const char* text, std::size_t siz
   char decoded_utf8[4 * max_label_bytes];
   std::size_t decoded_utf8_size = 0;
   std::size_t poll_at = cancel_poll_interval;
+  const bool empty_labels = options.allows_empty_labels();
+  if (empty_labels && normalized_size == 0 && !trailing_dot) {
+    // Mapping left nothing: the URL rules allow empty labels, not an empty host.
+    error_label = 1;
+    return HostError::empty_label;
+  }
   for (std::size_t start = 0;;) {
     const std::size_t stop = labels.label_end(start);
+    if (stop == start && empty_labels) {
+      // Nothing to check or write but the '.' before it.
+      if (start != 0) {
+        if (write_ascii && !ascii_is_text) ascii->push_back('.');
+        if (!write_ascii || ascii_is_text) ++ascii_size;
+        if (write_unicode && !unicode_is_text) unicode->push_back('.');
+      }
+      if (stop == normalized_size) break;
+      start = stop + 1;
+      continue;
+    }
     HostError error = labels.read(start, stop, ace_label, label);
     if (error == HostError::none) {
       error = with_label_points(label, [&](const auto& points) {
@@ -307,7 +339,8 @@ HostError label_pipeline(const Labels& labels, const char* text, std::size_t siz
           bidi = true;
           bidi_from = start;
         }
-        if (checked == HostError::none && bidi && !check_bidi_label<Tables>(points, label.size)) {
+        if (checked == HostError::none && bidi && !bidi_exempt(points, label.size, options) &&
+            !check_bidi_label<Tables>(points, label.size)) {
           checked = HostError::bidi_rule;
         }
         return checked;
@@ -382,9 +415,14 @@ HostError label_pipeline(const Labels& labels, const char* text, std::size_t siz
   // passed every other check, so they all split and decode.
   for (std::size_t start = 0; bidi && start < bidi_from;) {
     const std::size_t stop = labels.label_end(start);
+    if (stop == start) {
+      start = stop + 1;
+      continue;
+    }
     if (labels.read(start, stop, ace_label, label) != HostError::none ||
         !with_label_points(label, [&](const auto& points) {
-          return check_bidi_label<Tables>(points, label.size);
+          return bidi_exempt(points, label.size, options) ||
+                 check_bidi_label<Tables>(points, label.size);
         })) {
       error_label = labels.label_number(start);
       return HostError::bidi_rule;
@@ -424,6 +462,13 @@ HostError host_pipeline(const char* text, std::size_t size, const NormalizeOptio
     end = size - 1;
   }
   if (end == 0) {
+    if (trailing_dot && options.allows_empty_labels()) {
+      // "." is the root alone: two empty labels, its own form.
+      outcome.ascii_is_text = output != HostOutput::unicode;
+      outcome.unicode_is_text = output != HostOutput::ascii;
+      outcome.text_is_ascii = true;
+      return HostError::none;
+    }
     error_label = 1;
     return HostError::empty_label;
   }
@@ -489,10 +534,15 @@ HostOutcome pipeline_into(const char* text, std::size_t size, const NormalizeOpt
 
 // The byte verdict, then the pipeline for a host it does not answer. A name
 // the verdict answers holds no "xn--" label, so its answer is both forms.
-template <class Tables, HostOutput output>
-[[gnu::always_inline]] inline HostOutcome forms_into(
+// Without the verdict (with_verdict false), every host takes the pipeline:
+// what host_normalize_pipeline and host_forms_pipeline give.
+template <class Tables, HostOutput output, bool with_verdict = true>
+[[gnu::always_inline]] inline HostOutcome domain_forms_into(
     const char* text, std::size_t size, const NormalizeOptions& options, std::string* ascii,
     std::string* unicode, host_detail::Holding holding = host_detail::Holding::automatic) {
+  if constexpr (!with_verdict) {
+    return pipeline_into<Tables, output>(text, size, options, ascii, unicode, holding);
+  }
   const AsciiHostVerdict verdict = ascii_host_verdict(text, size, ascii_host_rules(options));
   if (verdict == AsciiHostVerdict::other) {
     return pipeline_into<Tables, output>(text, size, options, ascii, unicode, holding);
@@ -511,6 +561,102 @@ template <class Tables, HostOutput output>
     lower_ascii(text, size, &(*form)[0]);
   }
   return outcome;
+}
+
+// An IP address's serialised form, written to each form asked for, or the
+// text where it is already that form.
+void write_address(HostOutcome& outcome, const std::string& serialised, const char* text,
+                   std::size_t size, std::string* ascii, std::string* unicode) {
+  const bool is_text = serialised.size() == size && std::memcmp(serialised.data(), text, size) == 0;
+  outcome.ascii_is_text = ascii != nullptr && is_text;
+  outcome.unicode_is_text = unicode != nullptr && is_text;
+  outcome.text_is_ascii = is_text;
+  if (is_text) return;
+  if (ascii != nullptr) *ascii = serialised;
+  if (unicode != nullptr) *unicode = serialised;
+}
+
+HostOutcome failed_address(HostError error, std::size_t label) {
+  HostOutcome outcome;
+  outcome.error = error;
+  outcome.error_label = label;
+  return outcome;
+}
+
+// A special URL's host as browsers parse it: a bracketed IPv6 address; else
+// the text with its percent escapes decoded, to ASCII as a domain (empty
+// labels and forbidden code points as options say), and then, when it ends
+// in a number, an IPv4 address.
+template <class Tables, HostOutput output, bool with_verdict = true>
+HostOutcome url_forms_into(const char* text, std::size_t size, const NormalizeOptions& options,
+                           std::string* ascii, std::string* unicode,
+                           host_detail::Holding holding = host_detail::Holding::automatic) {
+  if (size != 0 && text[0] == '[') {
+    if (size < 2 || text[size - 1] != ']') return failed_address(HostError::ipv6_unclosed, 0);
+    Ipv6Address address;
+    const HostError error = parse_ipv6(std::string_view(text + 1, size - 2), address);
+    if (error != HostError::none) return failed_address(error, 0);
+    std::string serialised;
+    serialize_ipv6(address, serialised);
+    HostOutcome outcome;
+    outcome.ok = true;
+    outcome.type = HostType::ipv6;
+    write_address(outcome, serialised, text, size, ascii, unicode);
+    return outcome;
+  }
+
+  std::string decoded;
+  const char* host = text;
+  std::size_t host_size = size;
+  if (std::memchr(text, '%', size) != nullptr) {
+    percent_decode(std::string_view(text, size), decoded);
+    host = decoded.data();
+    host_size = decoded.size();
+  }
+  HostOutcome outcome = domain_forms_into<Tables, output, with_verdict>(host, host_size, options,
+                                                                      ascii, unicode, holding);
+  if (!outcome.ok) return outcome;
+
+  // The forms agree on whether the host ends in a number, and on its IPv4
+  // reading: a label of digits or "0x" and hex digits is ASCII, the same in
+  // both, and a label that differs is no number in either.
+  const bool form_is_text = ascii != nullptr ? outcome.ascii_is_text : outcome.unicode_is_text;
+  std::string* form = ascii != nullptr ? ascii : unicode;
+  const std::string_view result =
+      form_is_text ? std::string_view(host, host_size) : std::string_view(*form);
+  if (ends_in_a_number(result)) {
+    std::uint32_t address = 0;
+    std::size_t part = 0;
+    const HostError error = parse_ipv4(result, address, part);
+    if (error != HostError::none) return failed_address(error, part);
+    std::string serialised;
+    serialize_ipv4(address, serialised);
+    HostOutcome ip;
+    ip.ok = true;
+    ip.type = HostType::ipv4;
+    write_address(ip, serialised, text, size, ascii, unicode);
+    return ip;
+  }
+  if (host != text) {
+    // A form that is the decoded text is not the caller's text: it is copied.
+    for (std::string* buffer : {ascii, unicode}) {
+      bool& is_text = buffer == ascii ? outcome.ascii_is_text : outcome.unicode_is_text;
+      if (buffer == nullptr || !is_text) continue;
+      buffer->assign(host, host_size);
+      is_text = false;
+    }
+  }
+  return outcome;
+}
+
+template <class Tables, HostOutput output>
+[[gnu::always_inline]] inline HostOutcome forms_into(
+    const char* text, std::size_t size, const NormalizeOptions& options, std::string* ascii,
+    std::string* unicode, host_detail::Holding holding = host_detail::Holding::automatic) {
+  if (options.url_rules) {
+    return url_forms_into<Tables, output>(text, size, options, ascii, unicode, holding);
+  }
+  return domain_forms_into<Tables, output>(text, size, options, ascii, unicode, holding);
 }
 
 // A result's strings from an outcome: the text where a form is the text, and
@@ -533,6 +679,7 @@ void copy_reason(const HostOutcome& outcome, Result& result) {
   result.ok = outcome.ok;
   result.error = outcome.error;
   result.error_label = outcome.error_label;
+  result.type = outcome.type;
 }
 
 }  // namespace
@@ -542,7 +689,10 @@ NormalizeResult host_normalize_pipeline(const char* text, std::size_t size,
                                         const NormalizeOptions& options) {
   NormalizeResult result{true, std::string()};
   const HostOutcome outcome =
-      pipeline_into<Tables, HostOutput::ascii>(text, size, options, &result.value, nullptr);
+      options.url_rules
+          ? url_forms_into<Tables, HostOutput::ascii, false>(text, size, options, &result.value,
+                                                             nullptr)
+          : pipeline_into<Tables, HostOutput::ascii>(text, size, options, &result.value, nullptr);
   settle(outcome, text, size, &result.value, nullptr);
   copy_reason(outcome, result);
   return result;
@@ -552,8 +702,12 @@ template <class Tables>
 HostForms host_forms_pipeline(const char* text, std::size_t size,
                               const NormalizeOptions& options) {
   HostForms forms{true, std::string(), std::string()};
-  const HostOutcome outcome = pipeline_into<Tables, HostOutput::both>(text, size, options,
-                                                                     &forms.ascii, &forms.unicode);
+  const HostOutcome outcome =
+      options.url_rules
+          ? url_forms_into<Tables, HostOutput::both, false>(text, size, options, &forms.ascii,
+                                                            &forms.unicode)
+          : pipeline_into<Tables, HostOutput::both>(text, size, options, &forms.ascii,
+                                                    &forms.unicode);
   settle(outcome, text, size, &forms.ascii, &forms.unicode);
   copy_reason(outcome, forms);
   return forms;
@@ -593,6 +747,13 @@ bool known_version(UnicodeVersion version) noexcept {
 // that make up most input pay for neither.
 NormalizeResult host_normalize_one(const char* text, std::size_t size,
                                    const NormalizeOptions& options) {
+  if (options.url_rules) {
+    NormalizeResult result{true, std::string()};
+    const HostOutcome outcome = host_normalize_into(text, size, options, result.value);
+    settle(outcome, text, size, &result.value, nullptr);
+    copy_reason(outcome, result);
+    return result;
+  }
   const AsciiHostVerdict verdict = ascii_host_verdict(text, size, ascii_host_rules(options));
   if (verdict != AsciiHostVerdict::other && known_version(options.version)) {
     return plain_result(text, size, verdict);

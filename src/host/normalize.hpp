@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "core/ascii_host.hpp"
@@ -32,6 +33,10 @@
 
 namespace ravelin {
 
+// What an accepted host is: under url_rules an IPv4 or IPv6 address is told
+// from a domain; without, every host is a domain.
+enum class HostType : std::uint8_t { domain, ipv4, ipv6 };
+
 // A rejected host has ok false, an empty value, and its reason: the first
 // rule it breaks, and the 1-based index of the label where it broke (0 when
 // the failure is not tied to a label).
@@ -40,6 +45,7 @@ struct NormalizeResult {
   std::string value;
   HostError error = HostError::none;
   std::size_t error_label = 0;
+  HostType type = HostType::domain;
 };
 
 // Both forms of one host from one pass: what host_check() reports.
@@ -49,6 +55,7 @@ struct HostForms {
   std::string unicode;
   HostError error = HostError::none;
   std::size_t error_label = 0;
+  HostType type = HostType::domain;
 };
 
 // One host's outcome when the caller lends the buffers (the *_into calls): a
@@ -66,6 +73,7 @@ struct HostOutcome {
   // Set with ascii_is_text or unicode_is_text when the text is all ASCII,
   // which saves a caller that must know it a scan.
   bool text_is_ascii = false;
+  HostType type = HostType::domain;
 };
 
 // The rules under which the byte verdict's "unchanged" and "lowered" answers
@@ -123,7 +131,8 @@ HostOutcome forms_into(const char* text, std::size_t size, const NormalizeOption
 
 }  // namespace host_detail
 
-// The steps after the byte verdict, on text[0, size), for any host: with no
+// The steps after the byte verdict (under url_rules, the host parser's steps
+// around them), on text[0, size), for any host: with no
 // allocation beyond the result for hosts of ordinary length, and for a long
 // host a working set of a few bytes per code point, since labels are checked
 // and written as they are split.

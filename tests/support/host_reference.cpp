@@ -1,5 +1,6 @@
 #include "support/host_reference.hpp"
 
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -8,6 +9,7 @@
 #include "core/errors.hpp"
 #include "core/limits.hpp"
 #include "host/bidi.hpp"
+#include "host/ip_address.hpp"
 #include "host/label_checks.hpp"
 #include "punycode/punycode.hpp"
 #include "unicode/nfc.hpp"
@@ -103,14 +105,31 @@ HostError prepare_label(CodePoints piece, PreparedLabel& out) {
   return HostError::none;
 }
 
+namespace {
+
+// Browsers hold a label of ASCII digits alone to no bidi condition.
+bool bidi_exempt(const CodePoints& points, const NormalizeOptions& options) {
+  if (!options.url_rules || points.empty()) return false;
+  for (const std::uint32_t cp : points) {
+    if (cp < '0' || cp > '9') return false;
+  }
+  return true;
+}
+
+// Domain to ASCII (and to Unicode) of host, as plain UTS #46 or, under the
+// URL rules, with empty labels allowed.
 template <class Tables>
-HostForms host_forms_reference(const std::string& host, const NormalizeOptions& options) {
+HostForms domain_forms_reference(const std::string& host, const NormalizeOptions& options) {
   // Only a literal '.' at the very end marks the root; U+3002 and its kin
-  // there leave an empty last label.
+  // there leave an empty last label, which only the URL rules allow.
+  const bool empty_labels = options.allows_empty_labels();
   std::string text = host;
   const bool trailing_dot = !text.empty() && text.back() == '.';
   if (trailing_dot) text.pop_back();
-  if (text.empty()) return failed(HostError::empty_label, 1);
+  if (text.empty()) {
+    if (empty_labels && trailing_dot) return HostForms{true, ".", "."};
+    return failed(HostError::empty_label, 1);
+  }
 
   // Mapping, one code point at a time, so that the first failure in text
   // order is the one reported.
@@ -164,6 +183,7 @@ HostForms host_forms_reference(const std::string& host, const NormalizeOptions& 
   }
 
   const CodePoints normalized = ravelin::nfc<Tables>(mapped);
+  if (empty_labels && normalized.empty() && !trailing_dot) return failed(HostError::empty_label, 1);
 
   std::vector<CodePoints> pieces(1);
   for (const std::uint32_t cp : normalized) {
@@ -180,6 +200,7 @@ HostForms host_forms_reference(const std::string& host, const NormalizeOptions& 
   std::vector<std::string> outputs(pieces.size());
   std::size_t first_rtl = pieces.size();
   for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (empty_labels && pieces[i].empty()) continue;
     PreparedLabel& label = labels[i];
     HostError error = prepare_label(pieces[i], label);
     const std::uint32_t* points = label.code_points.data();
@@ -191,7 +212,7 @@ HostForms host_forms_reference(const std::string& host, const NormalizeOptions& 
         has_right_to_left<Tables>(label.code_points)) {
       first_rtl = i;
     }
-    if (error == HostError::none && first_rtl <= i &&
+    if (error == HostError::none && first_rtl <= i && !bidi_exempt(label.code_points, options) &&
         !ravelin::check_bidi_label<Tables>(points, size)) {
       error = HostError::bidi_rule;
     }
@@ -204,6 +225,7 @@ HostForms host_forms_reference(const std::string& host, const NormalizeOptions& 
   }
   for (std::size_t i = 0; i < first_rtl && first_rtl < pieces.size(); ++i) {
     const CodePoints& points = labels[i].code_points;
+    if (pieces[i].empty() || bidi_exempt(points, options)) continue;
     if (!ravelin::check_bidi_label<Tables>(points.data(), points.size())) {
       return failed(HostError::bidi_rule, i + 1);
     }
@@ -228,6 +250,54 @@ HostForms host_forms_reference(const std::string& host, const NormalizeOptions& 
   return forms;
 }
 
+// Percent escapes decoded one at a time.
+std::string percent_decoded(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+      out.push_back(static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16)));
+      i += 2;
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
+HostForms address_forms(const std::string& serialised, ravelin::HostType type) {
+  HostForms forms{true, serialised, serialised};
+  forms.type = type;
+  return forms;
+}
+
+}  // namespace
+
+template <class Tables>
+HostForms host_forms_reference(const std::string& host, const NormalizeOptions& options) {
+  if (!options.url_rules) return domain_forms_reference<Tables>(host, options);
+  // A special URL's host: an IPv6 literal, or a domain with its escapes
+  // decoded that, ending in a number, must be an IPv4 address.
+  if (!host.empty() && host[0] == '[') {
+    if (host.size() < 2 || host.back() != ']') return failed(HostError::ipv6_unclosed, 0);
+    ravelin::Ipv6Address address;
+    const HostError error = ravelin::parse_ipv6(host.substr(1, host.size() - 2), address);
+    if (error != HostError::none) return failed(error, 0);
+    std::string serialised;
+    ravelin::serialize_ipv6(address, serialised);
+    return address_forms(serialised, ravelin::HostType::ipv6);
+  }
+  HostForms forms = domain_forms_reference<Tables>(percent_decoded(host), options);
+  if (!forms.ok || !ravelin::ends_in_a_number(forms.ascii)) return forms;
+  std::uint32_t address = 0;
+  std::size_t part = 0;
+  const HostError error = ravelin::parse_ipv4(forms.ascii, address, part);
+  if (error != HostError::none) return failed(error, part);
+  std::string serialised;
+  ravelin::serialize_ipv4(address, serialised);
+  return address_forms(serialised, ravelin::HostType::ipv4);
+}
+
 #define RAVELIN_HOST_REFERENCE_INSTANTIATE(NS, ID, TEXT)            \
   template HostForms host_forms_reference<ravelin::NS::Tables>(     \
       const std::string& host, const NormalizeOptions& options);
@@ -242,7 +312,8 @@ HostForms host_forms_reference(const std::string& host, const NormalizeOptions& 
 
 NormalizeResult host_normalize_reference(const std::string& host, const NormalizeOptions& options) {
   HostForms forms = host_forms_reference(host, options);
-  return NormalizeResult{forms.ok, std::move(forms.ascii), forms.error, forms.error_label};
+  return NormalizeResult{forms.ok, std::move(forms.ascii), forms.error, forms.error_label,
+                         forms.type};
 }
 
 }  // namespace ravelin_test

@@ -3,7 +3,7 @@
 
 test_that("shortcut results equal the pipeline's, with the same encoding marks", {
   hosts <- c("www.example.com", "WWW.Example.COM", "b\u00fccher.de", "xn--bcher-kva.de",
-             "a..b", NA, "example.com.", "ab--c.example")
+             "a b.example", NA, "example.com.", "ab--c.example")
   out <- host_normalize(hosts)
   expect_identical(out, c("www.example.com", "www.example.com", "xn--bcher-kva.de",
                           "xn--bcher-kva.de", NA, NA, "example.com.", "ab--c.example"))

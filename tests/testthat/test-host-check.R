@@ -68,7 +68,8 @@ test_that("host_check() reports the first rule broken and its label", {
     label = c(2L, 1L, 1L, 1L, 1L, 1L, 1L, 3L, 1L, 1L, 1L, 1L, 1L),
     stringsAsFactors = FALSE
   )
-  res <- host_check(cases$host)
+  # Plain UTS #46: the URL rules allow empty labels and "123" before Hebrew.
+  res <- host_check(cases$host, url_rules = FALSE)
   expect_identical(res$valid, rep(FALSE, nrow(cases)))
   expect_identical(res$error_code, cases$code)
   expect_identical(res$error_label, cases$label)
@@ -89,7 +90,7 @@ test_that("host_check() reports the first rule broken and its label", {
 })
 
 test_that("host_check() gives both forms in one row, as the other two functions do", {
-  hosts <- c(a = "Bücher.DE", b = "xn--bcher-kva.de", c = "example.com", d = "a..b",
+  hosts <- c(a = "Bücher.DE", b = "xn--bcher-kva.de", c = "example.com", d = "xn--abc-.com",
              e = "EXAMPLE.org.", f = NA, g = "abc.\u05d0", h = "\xff")
   res <- host_check(hosts)
   expect_identical(res$host, hosts)
@@ -107,14 +108,14 @@ test_that("host_check() answers alike for hosts long enough to get one form at a
   labels <- as.integer(9 * 2^20 %/% 7)
   long <- strrep("B\u00fccher.", labels)
   hosts <- c(paste0(long, "DE"), paste0(long, "\u0430\u0440\u0440\u04cf\u0435.com"),
-             paste0(long, "a..b"), strrep("A.", 9 * 2^19))
+             paste0(long, "a.xn--a.b"), strrep("A.", 9 * 2^19))
   res <- host_check(hosts)
   expect_identical(res$ascii, unname(host_normalize(hosts)))
   expect_identical(res$unicode, unname(host_to_unicode(hosts)))
   expect_identical(res$display, unname(host_to_unicode(hosts, safe = TRUE)))
   expect_identical(res$display_rule, c(NA, "whole_script_confusable", NA, NA))
   expect_identical(res$valid, c(TRUE, TRUE, FALSE, TRUE))
-  expect_identical(res$error_code, c(NA, NA, "empty_label", NA))
+  expect_identical(res$error_code, c(NA, NA, "disallowed", NA))
   expect_identical(res$error_label, c(NA, NA, labels + 2L, NA))
   expect_identical(Encoding(res$unicode[1:2]), c("UTF-8", "UTF-8"))
 })
@@ -122,23 +123,24 @@ test_that("host_check() answers alike for hosts long enough to get one form at a
 test_that("host_check() is a data frame of fixed columns and types", {
   res <- host_check(c(x = "Example.COM", y = NA, z = "example.org"))
   expect_s3_class(res, "data.frame")
-  expect_identical(names(res), c("host", "ascii", "unicode", "valid", "error_code", "error_label",
-                                 "display", "display_rule"))
+  expect_identical(names(res), c("host", "ascii", "unicode", "valid", "type", "error_code",
+                                 "error_label", "display", "display_rule"))
   expect_identical(vapply(res, typeof, ""),
                    c(host = "character", ascii = "character", unicode = "character",
-                     valid = "logical", error_code = "character", error_label = "integer",
-                     display = "character", display_rule = "character"))
+                     valid = "logical", type = "character", error_code = "character",
+                     error_label = "integer", display = "character", display_rule = "character"))
   expect_identical(nrow(res), 3L)
   expect_identical(res$host, c(x = "Example.COM", y = NA, z = "example.org"))
   expect_identical(res$ascii, c("example.com", NA, "example.org"))
   expect_identical(res$unicode, c("example.com", NA, "example.org"))
   # A missing host is not checked: every column but the input is NA.
   expect_identical(res$valid, c(TRUE, NA, TRUE))
+  expect_identical(res$type, c("domain", NA, "domain"))
   expect_identical(res$error_code, rep(NA_character_, 3))
   expect_identical(res$error_label, rep(NA_integer_, 3))
 
   empty <- host_check(character(0))
-  expect_identical(dim(empty), c(0L, 8L))
+  expect_identical(dim(empty), c(0L, 9L))
   expect_identical(vapply(empty, typeof, ""), vapply(res, typeof, ""))
 })
 

@@ -14,10 +14,12 @@ test_that("host_normalize() maps, normalises and encodes", {
 })
 
 test_that("rejected hosts become NA and R goes on", {
-  bad <- c("", ".", "a..b", ".a", "example.com\u3002", "xn--", "xn--abc-", "\u0080.com",
-           "\u0300a", "123.\u05d0", "\u05d0a", "a\u200db", "\xff\xfe", "\u200c",
-           paste0(strrep("a", 1024^2), "\u2488"))
+  bad <- c("", "xn--", "xn--abc-", "\u0080.com", "\u0300a", "\u05d0a", "a\u200db", "\xff\xfe",
+           "\u200c", "1.2.3.4.5", "[::1", paste0(strrep("a", 1024^2), "\u2488"))
   expect_identical(host_normalize(bad), rep(NA_character_, length(bad)))
+  # Browsers allow empty labels and "123" before Hebrew; UTS #46 does not.
+  plain_bad <- c(".", "a..b", ".a", "example.com\u3002", "123.\u05d0")
+  expect_identical(host_normalize(plain_bad, url_rules = FALSE), rep(NA_character_, 5))
   # Long hosts are processed whole: no length limit unless verify_dns_length.
   huge <- strrep("a", 1024^2)
   expect_true(identical(host_normalize(huge), huge))

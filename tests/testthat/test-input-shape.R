@@ -24,7 +24,7 @@ test_that("a matrix gives the result of its elements as a vector", {
 
 test_that("a one-dimensional array keeps its names", {
   a <- array(c("b\u00fccher.de", "a..b"), dimnames = list(c("first", "second")))
-  expect_identical(host_normalize(a), c(first = "xn--bcher-kva.de", second = NA))
+  expect_identical(host_normalize(a, url_rules = FALSE), c(first = "xn--bcher-kva.de", second = NA))
   expect_identical(puny_encode(a), c(first = "xn--bcher-kva.de", second = NA))
   expect_identical(names(validate_domain(a)$domain), c("first", "second"))
   expect_null(dim(host_check(a)$host))

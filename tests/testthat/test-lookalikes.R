@@ -53,7 +53,7 @@ test_that("safe display keeps exactly the labels a rule keeps, in their xn-- for
 
 test_that("host_to_unicode(safe = TRUE) keeps NA, names and marks", {
   out <- host_to_unicode(c(x = "\u0430\u0440\u0440\u04cf\u0435.com", y = NA, z = "B\u00fccher.de",
-                           w = "a..b"), safe = TRUE)
+                           w = "xn--abc-.com"), safe = TRUE)
   expect_identical(out, c(x = "xn--80ak6aa92e.com", y = NA, z = "b\u00fccher.de", w = NA))
   expect_identical(Encoding(out), c("unknown", "unknown", "UTF-8", "unknown"))
   expect_identical(host_to_unicode("\u0430\u0440\u0440\u04cf\u0435.com"),
@@ -62,10 +62,10 @@ test_that("host_to_unicode(safe = TRUE) keeps NA, names and marks", {
 })
 
 test_that("host_check() gives NA display columns for NA and rejected hosts", {
-  checked <- host_check(c(NA, "a..b", "example.com"))
+  checked <- host_check(c(NA, "xn--abc-.com", "example.com"))
   expect_identical(checked$display, c(NA, NA, "example.com"))
   expect_identical(checked$display_rule, rep(NA_character_, 3))
-  expect_identical(names(checked), c("host", "ascii", "unicode", "valid", "error_code",
+  expect_identical(names(checked), c("host", "ascii", "unicode", "valid", "type", "error_code",
                                      "error_label", "display", "display_rule"))
 })
 

@@ -201,10 +201,10 @@ test_that("the host routines check the version before the loop", {
   }
 })
 
-test_that("the host check routine returns seven unnamed columns", {
-  x <- c(first = "Example.COM", second = NA, third = "a..b")
+test_that("the host check routine returns eight unnamed columns", {
+  x <- c(first = "Example.COM", second = NA, third = "xn--abc-.com")
   res <- routine("host_check_cpp", x, "17.0.0", FALSE, FALSE, FALSE, TRUE, "moderate")
-  expect_identical(names(res), c("ascii", "unicode", "valid", "error_code", "error_label",
+  expect_identical(names(res), c("ascii", "unicode", "valid", "type", "error_code", "error_label",
                                  "display", "display_rule"))
   expect_null(attr(res, "class"))
   expect_true(all(vapply(res, function(column) is.null(names(column)), TRUE)))
@@ -212,8 +212,8 @@ test_that("the host check routine returns seven unnamed columns", {
   expect_identical(res$valid, c(TRUE, NA, FALSE))
   expect_identical(lengths(routine("host_check_cpp", character(0), "16.0.0", TRUE, TRUE, TRUE,
                                    TRUE, "high")),
-                   c(ascii = 0L, unicode = 0L, valid = 0L, error_code = 0L, error_label = 0L,
-                     display = 0L, display_rule = 0L))
+                   c(ascii = 0L, unicode = 0L, valid = 0L, type = 0L, error_code = 0L,
+                     error_label = 0L, display = 0L, display_rule = 0L))
   expect_identical(names(routine("host_to_unicode_cpp", x, "17.0.0", FALSE, FALSE, FALSE, TRUE,
                                  TRUE, "moderate")),
                    names(x))

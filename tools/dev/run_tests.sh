@@ -50,6 +50,8 @@ if [ "$layers" = all ] || [ "$layers" = r ]; then
     rm -f "$counts"
     R_LIBS="$(cd "$build/rlib" && pwd)${R_LIBS:+:$R_LIBS}" RAVELIN_TEST_COUNTS="$counts" \
     RAVELIN_TERMINAL="$terminal" Rscript -e '
+      # Every failure is reported, not the first ten.
+      options(testthat.progress.max_fails = Inf)
       reporter <- if (Sys.getenv("RAVELIN_TERMINAL") == "true") {
         testthat::ProgressReporter$new(show_praise = FALSE)
       } else {
