@@ -534,19 +534,10 @@ HostOutcome pipeline_into(const char* text, std::size_t size, const NormalizeOpt
 
 // The byte verdict, then the pipeline for a host it does not answer. A name
 // the verdict answers holds no "xn--" label, so its answer is both forms.
-// Without the verdict (with_verdict false), every host takes the pipeline:
-// what host_normalize_pipeline and host_forms_pipeline give.
-template <class Tables, HostOutput output, bool with_verdict = true>
-[[gnu::always_inline]] inline HostOutcome domain_forms_into(
-    const char* text, std::size_t size, const NormalizeOptions& options, std::string* ascii,
-    std::string* unicode, host_detail::Holding holding = host_detail::Holding::automatic) {
-  if constexpr (!with_verdict) {
-    return pipeline_into<Tables, output>(text, size, options, ascii, unicode, holding);
-  }
-  const AsciiHostVerdict verdict = ascii_host_verdict(text, size, ascii_host_rules(options));
-  if (verdict == AsciiHostVerdict::other) {
-    return pipeline_into<Tables, output>(text, size, options, ascii, unicode, holding);
-  }
+// The forms of a name the byte verdict answered (unchanged or lowered): it
+// holds no "xn--" label, so its answer is both forms.
+inline HostOutcome verdict_forms(const char* text, std::size_t size, AsciiHostVerdict verdict,
+                                 std::string* ascii, std::string* unicode) {
   HostOutcome outcome;
   outcome.ok = true;
   outcome.text_is_ascii = true;
@@ -561,6 +552,18 @@ template <class Tables, HostOutput output, bool with_verdict = true>
     lower_ascii(text, size, &(*form)[0]);
   }
   return outcome;
+}
+
+// The byte verdict, then the pipeline for a host it does not answer.
+template <class Tables, HostOutput output>
+[[gnu::always_inline]] inline HostOutcome domain_forms_into(
+    const char* text, std::size_t size, const NormalizeOptions& options, std::string* ascii,
+    std::string* unicode, host_detail::Holding holding = host_detail::Holding::automatic) {
+  const AsciiHostVerdict verdict = ascii_host_verdict(text, size, ascii_host_rules(options));
+  if (verdict == AsciiHostVerdict::other) {
+    return pipeline_into<Tables, output>(text, size, options, ascii, unicode, holding);
+  }
+  return verdict_forms(text, size, verdict, ascii, unicode);
 }
 
 // An IP address's serialised form, written to each form asked for, or the
@@ -583,48 +586,31 @@ HostOutcome failed_address(HostError error, std::size_t label) {
   return outcome;
 }
 
-// A special URL's host as browsers parse it: a bracketed IPv6 address; else
-// the text with its percent escapes decoded, to ASCII as a domain (empty
-// labels and forbidden code points as options say), and then, when it ends
-// in a number, an IPv4 address.
-template <class Tables, HostOutput output, bool with_verdict = true>
-HostOutcome url_forms_into(const char* text, std::size_t size, const NormalizeOptions& options,
-                           std::string* ascii, std::string* unicode,
-                           host_detail::Holding holding = host_detail::Holding::automatic) {
-  if (size != 0 && text[0] == '[') {
-    if (size < 2 || text[size - 1] != ']') return failed_address(HostError::ipv6_unclosed, 0);
-    Ipv6Address address;
-    const HostError error = parse_ipv6(std::string_view(text + 1, size - 2), address);
-    if (error != HostError::none) return failed_address(error, 0);
-    std::string serialised;
-    serialize_ipv6(address, serialised);
-    HostOutcome outcome;
-    outcome.ok = true;
-    outcome.type = HostType::ipv6;
-    write_address(outcome, serialised, text, size, ascii, unicode);
-    return outcome;
-  }
+// Whether host may end in a number: its last byte, but for one trailing
+// '.', is a digit, a hex letter or the 'x' of "0x". Most hosts end in a
+// letter past 'f', and are then known to be domains at once.
+inline bool may_end_in_a_number(std::string_view host) noexcept {
+  if (!host.empty() && host.back() == '.') host.remove_suffix(1);
+  if (host.empty()) return false;
+  const auto c = static_cast<unsigned char>(host.back() | 0x20);
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || c == 'x';
+}
 
-  std::string decoded;
-  const char* host = text;
-  std::size_t host_size = size;
-  if (std::memchr(text, '%', size) != nullptr) {
-    percent_decode(std::string_view(text, size), decoded);
-    host = decoded.data();
-    host_size = decoded.size();
-  }
-  HostOutcome outcome = domain_forms_into<Tables, output, with_verdict>(host, host_size, options,
-                                                                      ascii, unicode, holding);
+// A domain whose ASCII form (or Unicode form, when only that was written)
+// ends in a number must be an IPv4 address, written in its place. The forms
+// agree on it: a label of digits or "0x" and hex digits is ASCII, the same
+// in both, and a label that differs is no number in either. text is the
+// caller's text, host what the forms were made from (the text with its
+// escapes decoded).
+HostOutcome settle_domain(HostOutcome outcome, const char* text, std::size_t size,
+                          const char* host, std::size_t host_size, std::string* ascii,
+                          std::string* unicode) {
   if (!outcome.ok) return outcome;
-
-  // The forms agree on whether the host ends in a number, and on its IPv4
-  // reading: a label of digits or "0x" and hex digits is ASCII, the same in
-  // both, and a label that differs is no number in either.
   const bool form_is_text = ascii != nullptr ? outcome.ascii_is_text : outcome.unicode_is_text;
-  std::string* form = ascii != nullptr ? ascii : unicode;
   const std::string_view result =
-      form_is_text ? std::string_view(host, host_size) : std::string_view(*form);
-  if (ends_in_a_number(result)) {
+      form_is_text ? std::string_view(host, host_size)
+                   : std::string_view(ascii != nullptr ? *ascii : *unicode);
+  if (may_end_in_a_number(result) && ends_in_a_number(result)) {
     std::uint32_t address = 0;
     std::size_t part = 0;
     const HostError error = parse_ipv4(result, address, part);
@@ -640,8 +626,9 @@ HostOutcome url_forms_into(const char* text, std::size_t size, const NormalizeOp
   if (host != text) {
     // A form that is the decoded text is not the caller's text: it is copied.
     for (std::string* buffer : {ascii, unicode}) {
+      if (buffer == nullptr) continue;
       bool& is_text = buffer == ascii ? outcome.ascii_is_text : outcome.unicode_is_text;
-      if (buffer == nullptr || !is_text) continue;
+      if (!is_text) continue;
       buffer->assign(host, host_size);
       is_text = false;
     }
@@ -649,14 +636,61 @@ HostOutcome url_forms_into(const char* text, std::size_t size, const NormalizeOp
   return outcome;
 }
 
+// A special URL's host as browsers parse it: a bracketed IPv6 address; else
+// the text with its percent escapes decoded, to ASCII as a domain (empty
+// labels and forbidden code points as options say), and then, when it ends
+// in a number, an IPv4 address. verdict is the byte verdict on text, or
+// "other" to send every domain through the pipeline (what
+// host_normalize_pipeline and host_forms_pipeline give).
+template <class Tables, HostOutput output>
+HostOutcome url_forms_into(const char* text, std::size_t size, const NormalizeOptions& options,
+                           std::string* ascii, std::string* unicode, AsciiHostVerdict verdict,
+                           host_detail::Holding holding = host_detail::Holding::automatic) {
+  if (verdict != AsciiHostVerdict::other) {
+    // A name the verdict answers holds no '[' and no '%'.
+    return settle_domain(verdict_forms(text, size, verdict, ascii, unicode), text, size, text,
+                         size, ascii, unicode);
+  }
+  if (size != 0 && text[0] == '[') {
+    if (size < 2 || text[size - 1] != ']') return failed_address(HostError::ipv6_unclosed, 0);
+    Ipv6Address address;
+    const HostError error = parse_ipv6(std::string_view(text + 1, size - 2), address);
+    if (error != HostError::none) return failed_address(error, 0);
+    std::string serialised;
+    serialize_ipv6(address, serialised);
+    HostOutcome outcome;
+    outcome.ok = true;
+    outcome.type = HostType::ipv6;
+    write_address(outcome, serialised, text, size, ascii, unicode);
+    return outcome;
+  }
+  if (std::memchr(text, '%', size) == nullptr) {
+    return settle_domain(
+        pipeline_into<Tables, output>(text, size, options, ascii, unicode, holding), text, size,
+        text, size, ascii, unicode);
+  }
+  std::string decoded;
+  percent_decode(std::string_view(text, size), decoded);
+  return settle_domain(pipeline_into<Tables, output>(decoded.data(), decoded.size(), options,
+                                                     ascii, unicode, holding),
+                       text, size, decoded.data(), decoded.size(), ascii, unicode);
+}
+
 template <class Tables, HostOutput output>
 [[gnu::always_inline]] inline HostOutcome forms_into(
     const char* text, std::size_t size, const NormalizeOptions& options, std::string* ascii,
     std::string* unicode, host_detail::Holding holding = host_detail::Holding::automatic) {
-  if (options.url_rules) {
-    return url_forms_into<Tables, output>(text, size, options, ascii, unicode, holding);
+  if (!options.url_rules) {
+    return domain_forms_into<Tables, output>(text, size, options, ascii, unicode, holding);
   }
-  return domain_forms_into<Tables, output>(text, size, options, ascii, unicode, holding);
+  // The plain name that most hosts are, ending in a letter past 'f', is
+  // answered here without a call.
+  const AsciiHostVerdict verdict = ascii_host_verdict(text, size, ascii_host_rules(options));
+  if (verdict != AsciiHostVerdict::other &&
+      !may_end_in_a_number(std::string_view(text, size))) {
+    return verdict_forms(text, size, verdict, ascii, unicode);
+  }
+  return url_forms_into<Tables, output>(text, size, options, ascii, unicode, verdict, holding);
 }
 
 // A result's strings from an outcome: the text where a form is the text, and
@@ -690,8 +724,8 @@ NormalizeResult host_normalize_pipeline(const char* text, std::size_t size,
   NormalizeResult result{true, std::string()};
   const HostOutcome outcome =
       options.url_rules
-          ? url_forms_into<Tables, HostOutput::ascii, false>(text, size, options, &result.value,
-                                                             nullptr)
+          ? url_forms_into<Tables, HostOutput::ascii>(text, size, options, &result.value,
+                                                      nullptr, AsciiHostVerdict::other)
           : pipeline_into<Tables, HostOutput::ascii>(text, size, options, &result.value, nullptr);
   settle(outcome, text, size, &result.value, nullptr);
   copy_reason(outcome, result);
@@ -704,8 +738,8 @@ HostForms host_forms_pipeline(const char* text, std::size_t size,
   HostForms forms{true, std::string(), std::string()};
   const HostOutcome outcome =
       options.url_rules
-          ? url_forms_into<Tables, HostOutput::both, false>(text, size, options, &forms.ascii,
-                                                            &forms.unicode)
+          ? url_forms_into<Tables, HostOutput::both>(text, size, options, &forms.ascii,
+                                                     &forms.unicode, AsciiHostVerdict::other)
           : pipeline_into<Tables, HostOutput::both>(text, size, options, &forms.ascii,
                                                     &forms.unicode);
   settle(outcome, text, size, &forms.ascii, &forms.unicode);
