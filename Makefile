@@ -38,7 +38,7 @@ deps:
 deps-check:
 	@bash tools/dev/install_deps.sh check
 
-# Benchmarks against ICU, libidn2 and urltools, ending in tables of ratios.
+# Benchmarks against ICU, libidn2, urltools and adaR, ending in tables of ratios.
 bench:
 	@bash tools/dev/install_deps.sh bench
 	@bash bench/run.sh "$(BUILD)" "$(JOBS)"

@@ -10,13 +10,23 @@
 #' browsers have for what people paste:
 #' \itemize{
 #'   \item Spaces and control characters (bytes 0 to 32) around the URL are
-#'     ignored. Tabs and newlines inside it are not removed: a host holding
-#'     one keeps it.
+#'     ignored, and so is a byte-order mark (U+FEFF) before it, which
+#'     [readLines()] leaves on the first line of a UTF-8 file. Tabs and
+#'     newlines inside the URL are not removed: a host holding one keeps it.
 #'   \item The scheme is optional: `"example.com:8080/path"`,
 #'     `"example.com/path"` and `"//cdn.example/lib.js"` give the host. A
 #'     leading `name:digits` is a host and a port when the digits make a
 #'     port and the end, `/`, `\`, `?` or `#` follows them; so
-#'     `"tel:5551234"` has no host, while `"localhost:8080"` does.
+#'     `"tel:5551234"` has no host, while `"localhost:8080"` does. The port
+#'     may be empty, as after a scheme, when the name holds a dot:
+#'     `"blog.sn:/x"` gives `"blog.sn"`, as `"http://blog.sn:/x"` does, while
+#'     `"sc:/x"`, `"javascript:"` and `"mailto:"` are schemes without a host,
+#'     as browsers read them (and so is `"localhost:/x"`, unlike
+#'     `"localhost:80/x"`).
+#'   \item A scheme is never taken for a host: other text before a scheme
+#'     gives `NA` (`"Visit https://x.com"`, `"<https://x.com>"`,
+#'     `"\"http://x.com\""`), so a URL must be cut out of the text around it
+#'     first.
 #'   \item The scheme is matched in any case. After `http`, `https`, `ws`,
 #'     `wss`, `ftp` and `file`, a `\` counts as `/`, and after all of them
 #'     but `file` the slashes may be missing or too many, as browsers read
@@ -71,6 +81,9 @@
 #'
 #' # Backslashes after a special scheme end the host, as in browsers
 #' url_host(c("http://evil.example\\@good.example/", "ftp:\\\\files.example\\pub"))
+#'
+#' # A byte-order mark before a URL goes; text before a scheme gives NA
+#' url_host(c("\ufeffhttps://www.example.com/", "blog.sn:/x", "Visit https://x.com"))
 url_host <- function(urls) {
   urls <- as_utf8_text(urls, "urls")
   url_host_cpp(urls)

@@ -1,5 +1,6 @@
 # R-level benchmark on vectors of one million hosts per class, with urltools
-# doing the same jobs on the same vectors where it can, and two floors from a
+# doing the same jobs on the same vectors where it can, adaR taking the hosts
+# of a million URLs as url_host() and host_normalize() do, and floors from a
 # trivial native routine compiled on the fly: one that hands back each input
 # string itself, and one that creates each result string from the input's
 # bytes (what any routine returning strings pays, however little it computes).
@@ -90,6 +91,7 @@ ns_per_element <- function(expr_fun, x) {
                    memory = FALSE, filter_gc = FALSE, time_unit = "s")
   as.numeric(m$median) * 1e9 / length(x)
 }
+verdict <- function(ratio, goal) if (!is.na(ratio) && ratio <= goal) "ok" else "MISS"
 
 jobs <- list(
   list("floor: same string", function(x) .Call(floor_identity, x), classes),
@@ -190,6 +192,103 @@ for (set in names(url_sets)) {
   }
   rm(urls)
 }
+# host_normalize(url_host(urls)) against adaR::ada_get_hostname(), a parser
+# of the URL Standard, on one million URLs with a web scheme (adaR reads no
+# URL without one): hosts of every class, some upper case, with userinfo and
+# ports, and a percent or two each of the shapes whose hosts need more than
+# mapping (more than real URLs hold, so that each shows in the agreement):
+# IPv4 and IPv6 literals, percent escapes, a trailing dot or ideographic full
+# stop, an empty label. Each URL's shape is kept, so that every difference
+# can be told by it. Seeded, so every run times the same URLs.
+has_adar <- requireNamespace("adaR", quietly = TRUE)
+web_shapes <- c("ascii" = 44, "ascii mixed case" = 25, "idn" = 15, "idn xn--" = 6,
+                "ipv4" = 2, "ipv4 other form" = 0.5, "ipv6" = 2, "percent escape" = 1,
+                "trailing dot" = 1.5, "trailing ideographic dot" = 1, "empty label" = 0.5,
+                "idn upper case" = 1.5)
+make_web_urls <- function() {
+  pools <- lapply(setNames(nm = classes), read_class)
+  set.seed(26L)
+  n <- length(pools$ascii_lower)
+  pick <- function(values, prob = NULL, size = n) sample(values, size, replace = TRUE, prob = prob)
+  byte <- function(size, from = 0L) sample(from:255L, size, replace = TRUE)
+  shape <- pick(names(web_shapes), web_shapes)
+  host <- pools$ascii_lower
+  take <- function(name, values) host[shape == name] <<- values[shape == name]
+  take("ascii mixed case", pools$ascii_mixed)
+  take("idn", pools$idn_unicode)
+  take("idn xn--", pools$idn_ace)
+  take("idn upper case", toupper(pools$idn_unicode))
+  take("trailing dot", paste0(pools$ascii_mixed, "."))
+  take("trailing ideographic dot",
+       paste0(ifelse(seq_len(n) %% 2L == 0L, pools$idn_unicode, pools$ascii_lower),
+              pick(c("\u3002", "\uff0e", "\uff61"))))
+  take("empty label", sub(".", "..", pools$ascii_lower, fixed = TRUE))
+  take("percent escape", paste0(sprintf("%%%02X", utf8ToInt(paste(substr(pools$ascii_lower, 1L, 1L),
+                                                                  collapse = ""))),
+                                substring(pools$ascii_lower, 2L)))
+  k <- sum(shape == "ipv4")
+  host[shape == "ipv4"] <- sprintf("%d.%d.%d.%d", byte(k, 1L), byte(k), byte(k), byte(k))
+  k <- sum(shape == "ipv4 other form")
+  host[shape == "ipv4 other form"] <- pick(
+    c(sprintf("0x%02X.%d.%d.%d", byte(k, 1L), byte(k), byte(k), byte(k)),
+      sprintf("%.0f", byte(k, 1L) * 16777216 + byte(k) * 65536 + byte(k) * 256 + byte(k)),
+      sprintf("0%o.0%o.%d.%d", byte(k, 1L), byte(k, 1L), byte(k), byte(k)),
+      sprintf("%d.%d", byte(k, 1L), byte(k) * 65536 + byte(k))), size = k)
+  k <- sum(shape == "ipv6")
+  host[shape == "ipv6"] <- pick(
+    c(sprintf("[2001:db8::%x]", byte(k)), sprintf("[2001:DB8:0:0:0:0:0:%X]", byte(k)),
+      sprintf("[fe80::%x:%x]", byte(k) * 256 + byte(k), byte(k)),
+      sprintf("[::ffff:%d.%d.%d.%d]", byte(k, 1L), byte(k), byte(k), byte(k)), rep("[::1]", k)),
+    size = k)
+  scheme <- pick(c("https://", "http://", "HTTPS://", "HTTP://", "ftp://", "ws://", "wss://"),
+                 c(60, 25, 4, 2, 3, 3, 3))
+  userinfo <- pick(c("", "user:secret@", "user@"), c(95, 3, 2))
+  port <- ifelse(runif(n) < 0.10, pick(c(":80", ":443", ":8080", ":8443")), "")
+  path <- pick(c("", "/", "/index.html", "/a/b/c.php?id=42&lang=de", "/search?q=shoes#top",
+                 "?utm_source=newsletter", "/wiki/Main_Page"), c(15, 20, 15, 15, 10, 10, 15))
+  list(urls = paste0(scheme, userinfo, host, port, path), shape = shape)
+}
+adar_jobs <- list(
+  "host_normalize(url_host())" = function(x) host_normalize(url_host(x)),
+  "host_to_unicode(url_host())" = function(x) host_to_unicode(url_host(x)),
+  "adaR::ada_get_hostname" = function(x) adaR::ada_get_hostname(x)
+)
+adar_report <- NULL
+if (has_adar) {
+  web <- make_web_urls()
+  invisible(gc())
+  adar_ns <- vapply(adar_jobs, ns_per_element, numeric(1), x = web$urls)
+  # adaR gives each host in its Unicode form, so the hosts are compared as
+  # host_to_unicode() writes them: the same host as host_normalize() gives,
+  # with its labels in Unicode. NA agrees with NA only.
+  ascii <- host_normalize(url_host(web$urls))
+  ours <- host_to_unicode(url_host(web$urls))
+  theirs <- adaR::ada_get_hostname(web$urls)
+  Encoding(theirs) <- "UTF-8"
+  outcome <- ifelse(is.na(ours),
+                    ifelse(is.na(theirs), "agree", "adaR only"),
+                    ifelse(is.na(theirs), "ravelin only",
+                           ifelse(ours == theirs, "agree", "different")))
+  outcome <- factor(outcome, c("agree", "adaR only", "ravelin only", "different"))
+  adar_report <- list(ns = adar_ns, outcome = outcome,
+                      examples = file.path(dirname(folder), "adar-differences.txt"),
+                      by_shape = table(factor(web$shape, names(web_shapes)), outcome),
+                      forms_differ = sum(is.na(ascii) != is.na(ours)))
+  # A few URLs of every kind of difference and shape, for the help and the
+  # notes to explain.
+  lines <- "outcome\tshape\turl\turl_host\thost_normalize\thost_to_unicode\tadaR"
+  for (kind in levels(outcome)[-1L]) {
+    for (s in names(web_shapes)) {
+      i <- head(which(outcome == kind & web$shape == s), 5L)
+      if (length(i)) {
+        lines <- c(lines, paste(kind, s, web$urls[i], url_host(web$urls[i]), ascii[i], ours[i],
+                                theirs[i], sep = "\t"))
+      }
+    }
+  }
+  writeLines(enc2utf8(lines), adar_report$examples, useBytes = TRUE)
+  rm(web, ascii, ours, theirs, outcome, lines)
+}
 results <- do.call(rbind, results)
 lookup <- function(job, cls) {
   v <- results$ns[results$job == job & results$class == cls]
@@ -219,6 +318,46 @@ for (i in seq_len(nrow(results))) {
   cat(sprintf("%-22s %-12s %9.1f ns\n", job, results$class[i], results$ns[i]))
 }
 cat("\n")
+# Against adaR: at least twice as fast, with the agreement beside the time.
+if (is.null(adar_report)) {
+  cat("adaR is not installed: no row against adaR::ada_get_hostname()\n\n")
+} else {
+  total <- length(adar_report$outcome)
+  counts <- table(adar_report$outcome)
+  cat(sprintf("%s URLs with a web scheme, median ns per URL over %d runs, against adaR\n",
+              format(total, big.mark = ","), iterations))
+  cat(sprintf("%-28s %9s %7s %6s %8s %12s %12s %12s\n", "function", "ns", "/adaR", "goal", "agrees",
+              names(counts)[2], names(counts)[3], names(counts)[4]))
+  adar <- adar_report$ns[["adaR::ada_get_hostname"]]
+  for (job in names(adar_report$ns)) {
+    is_ours <- job != "adaR::ada_get_hostname"
+    ratio <- adar_report$ns[[job]] / adar
+    goal <- job == "host_normalize(url_host())"
+    cat(sprintf("%-28s %9.1f %7s %6s %8s %12s %12s %12s\n", job, adar_report$ns[[job]],
+                if (is_ours) sprintf("%.3f", ratio) else "-", if (goal) verdict(ratio, 0.5) else "",
+                if (is_ours) sprintf("%.2f%%", 100 * counts[["agree"]] / total) else "",
+                if (is_ours) counts[[2]] else "", if (is_ours) counts[[3]] else "",
+                if (is_ours) counts[[4]] else ""))
+  }
+  cat("By the shape of the URL's host (counts of URLs):\n")
+  by_shape <- adar_report$by_shape
+  cat(sprintf("%-26s %9s %9s %12s %12s %12s\n", "shape", "URLs", "agree", colnames(by_shape)[2],
+              colnames(by_shape)[3], colnames(by_shape)[4]))
+  for (s in rownames(by_shape)) {
+    cat(sprintf("%-26s %9d %9d %12d %12d %12d\n", s, sum(by_shape[s, ]), by_shape[s, 1],
+                by_shape[s, 2], by_shape[s, 3], by_shape[s, 4]))
+  }
+  if (adar_report$forms_differ > 0) {
+    cat(sprintf("host_normalize() and host_to_unicode() disagree on whether %d hosts are NA\n",
+                adar_report$forms_differ))
+  }
+  cat(sprintf("Examples of each difference: %s\n", adar_report$examples))
+  cat("agrees: the share of URLs on which both give the same host, or both NA; adaR only:",
+      "the URLs on which ravelin gives NA and adaR a host; ravelin only: the reverse; different:",
+      "both give a host, not the same. adaR gives hosts in Unicode, so the hosts are compared as",
+      "host_to_unicode() writes them\n")
+  cat("goal: host_normalize(url_host(urls)) / adaR::ada_get_hostname(urls) <= 0.5\n\n")
+}
 # host_to_unicode() should cost no more than host_normalize() (on "xn--"
 # hosts, whose ASCII form is the input string itself while the Unicode form is
 # a new string, 1.3 times), and host_check(), which gives the ASCII, the
@@ -226,7 +365,6 @@ cat("\n")
 # host_to_unicode(safe = TRUE) together.
 cat(sprintf("%-12s %26s %6s %40s %6s\n", "class", "host_to_unicode/normalize", "goal",
             "host_check/(normalize + safe to_unicode)", "goal"))
-verdict <- function(ratio, goal) if (!is.na(ratio) && ratio <= goal) "ok" else "MISS"
 for (cls in classes) {
   ascii <- lookup("host_normalize", cls)
   unicode <- lookup("host_to_unicode", cls)

@@ -29,13 +29,23 @@ URLs are read by the authority syntax of RFC 3986, with the tolerance
 browsers have for what people paste:
 \itemize{
 \item Spaces and control characters (bytes 0 to 32) around the URL are
-ignored. Tabs and newlines inside it are not removed: a host holding
-one keeps it.
+ignored, and so is a byte-order mark (U+FEFF) before it, which
+\code{\link[=readLines]{readLines()}} leaves on the first line of a UTF-8 file. Tabs and
+newlines inside the URL are not removed: a host holding one keeps it.
 \item The scheme is optional: \code{"example.com:8080/path"},
 \code{"example.com/path"} and \code{"//cdn.example/lib.js"} give the host. A
 leading \code{name:digits} is a host and a port when the digits make a
 port and the end, \code{/}, \verb{\\}, \verb{?} or \verb{#} follows them; so
-\code{"tel:5551234"} has no host, while \code{"localhost:8080"} does.
+\code{"tel:5551234"} has no host, while \code{"localhost:8080"} does. The port
+may be empty, as after a scheme, when the name holds a dot:
+\code{"blog.sn:/x"} gives \code{"blog.sn"}, as \code{"http://blog.sn:/x"} does, while
+\code{"sc:/x"}, \code{"javascript:"} and \code{"mailto:"} are schemes without a host,
+as browsers read them (and so is \code{"localhost:/x"}, unlike
+\code{"localhost:80/x"}).
+\item A scheme is never taken for a host: other text before a scheme
+gives \code{NA} (\code{"Visit https://x.com"}, \code{"<https://x.com>"},
+\verb{"\\"http://x.com\\""}), so a URL must be cut out of the text around it
+first.
 \item The scheme is matched in any case. After \code{http}, \code{https}, \code{ws},
 \code{wss}, \code{ftp} and \code{file}, a \verb{\\} counts as \code{/}, and after all of them
 but \code{file} the slashes may be missing or too many, as browsers read
@@ -80,6 +90,9 @@ host_normalize(url_host(urls))
 
 # Backslashes after a special scheme end the host, as in browsers
 url_host(c("http://evil.example\\\\@good.example/", "ftp:\\\\\\\\files.example\\\\pub"))
+
+# A byte-order mark before a URL goes; text before a scheme gives NA
+url_host(c("\ufeffhttps://www.example.com/", "blog.sn:/x", "Visit https://x.com"))
 }
 \seealso{
 \code{\link[=host_normalize]{host_normalize()}} to bring the hosts to one comparable form.

@@ -35,6 +35,10 @@ constexpr std::array<std::uint8_t, 256> make_roles() {
 }
 constexpr std::array<std::uint8_t, 256> byte_roles = make_roles();
 
+// U+FEFF in UTF-8, which readLines() leaves at the start of a file's first
+// line.
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
 constexpr bool is_slash(char c) noexcept { return c == '/' || c == '\\'; }
 
 constexpr bool is_scheme_byte(unsigned char c) noexcept {
@@ -79,14 +83,22 @@ bool is_port(std::string_view text) noexcept {
   return true;
 }
 
+// How an authority is read: after a special scheme or a scheme-relative
+// "//" ('\' ends it), after another scheme ('\' is a plain byte), or as a
+// URL without a scheme, from its first byte.
+enum class Authority { special, other, bare };
+
 // The host of the authority that starts at url[begin], in one pass: the
 // host starts after the last '@' seen so far and ends at the first ':'
 // outside brackets after it. What follows that ':' must be a port, or the
 // authority is none: so an IPv6 address without brackets never gives its
-// first group as a host.
+// first group as a host. Read bare, an authority that ends in ':' before two
+// slashes of either kind is text before a scheme ("Visit https://x.example",
+// "<https://x.example>"), and none: read as a host with an empty port, it
+// would give the scheme.
 std::optional<std::string_view> authority_host(std::string_view url, std::size_t begin,
-                                               bool special) noexcept {
-  const std::uint8_t last_delimiter = special ? ends_special : ends_authority;
+                                               Authority kind) noexcept {
+  const std::uint8_t last_delimiter = kind == Authority::other ? ends_authority : ends_special;
   std::size_t host_begin = begin;
   std::size_t host_end = std::string_view::npos;
   bool in_brackets = false;
@@ -114,6 +126,9 @@ std::optional<std::string_view> authority_host(std::string_view url, std::size_t
         break;
     }
   }
+  const bool before_scheme = kind == Authority::bare && i > begin && url[i - 1] == ':' &&
+                             i + 1 < url.size() && is_slash(url[i]) && is_slash(url[i + 1]);
+  if (before_scheme) return std::nullopt;
   if (host_end == std::string_view::npos) {
     host_end = i;
   } else if (!is_port(url.substr(host_end + 1, i - host_end - 1))) {
@@ -139,12 +154,13 @@ std::optional<std::string_view> file_host(std::string_view url, std::size_t pos)
   return nonempty(host);
 }
 
-// Whether url[pos...] is a port of one digit or more that ends the
-// authority: then the end, '/', '\', '?' or '#'.
-bool port_ends_authority(std::string_view url, std::size_t pos) noexcept {
+// Whether url[pos...] is a port that ends the authority: digits worth at
+// most 65535 (none only when empty_allowed), then the end, '/', '\', '?'
+// or '#'.
+bool port_ends_authority(std::string_view url, std::size_t pos, bool empty_allowed) noexcept {
   std::size_t end = pos;
   while (end < url.size() && is_ascii_digit(static_cast<unsigned char>(url[end]))) ++end;
-  if (end == pos || !is_port(url.substr(pos, end - pos))) return false;
+  if ((end == pos && !empty_allowed) || !is_port(url.substr(pos, end - pos))) return false;
   return end == url.size() || byte_roles[static_cast<unsigned char>(url[end])] == ends_authority ||
          url[end] == '\\';
 }
@@ -154,7 +170,15 @@ bool port_ends_authority(std::string_view url, std::size_t pos) noexcept {
 std::optional<std::string_view> url_host(std::string_view url) noexcept {
   std::size_t first = 0;
   std::size_t last = url.size();
-  while (first < last && static_cast<unsigned char>(url[first]) <= 0x20) ++first;
+  while (first < last) {
+    if (static_cast<unsigned char>(url[first]) <= 0x20) {
+      ++first;
+    } else if (url.compare(first, byte_order_mark.size(), byte_order_mark) == 0) {
+      first += byte_order_mark.size();
+    } else {
+      break;
+    }
+  }
   while (last > first && static_cast<unsigned char>(url[last - 1]) <= 0x20) --last;
   url = url.substr(first, last - first);
   if (url.empty()) return std::nullopt;
@@ -172,24 +196,31 @@ std::optional<std::string_view> url_host(std::string_view url) noexcept {
       case SchemeKind::special: {
         std::size_t pos = rest;
         while (pos < url.size() && is_slash(url[pos])) ++pos;
-        return authority_host(url, pos, true);
+        return authority_host(url, pos, Authority::special);
       }
       case SchemeKind::file:
         return file_host(url, rest);
-      case SchemeKind::other:
-        if (url.compare(rest, 2, "//") == 0) return authority_host(url, rest + 2, false);
-        // "example.com:8080/path": a host and its port, with no scheme.
-        if (port_ends_authority(url, rest)) return authority_host(url, 0, true);
+      case SchemeKind::other: {
+        if (url.compare(rest, 2, "//") == 0) return authority_host(url, rest + 2, Authority::other);
+        // "example.com:8080/path" and "blog.example:/x": a host and its
+        // port, with no scheme. Without digits only a name with a dot is a
+        // host: "sc:/x", "javascript:" and "mailto:" are schemes without a
+        // host, as browsers read them.
+        const std::string_view name = url.substr(0, scheme_end);
+        if (port_ends_authority(url, rest, name.find('.') != std::string_view::npos)) {
+          return authority_host(url, 0, Authority::bare);
+        }
         return std::nullopt;
+      }
     }
   }
   if (is_slash(url[0])) {
     if (url.size() < 2 || !is_slash(url[1])) return std::nullopt;
     std::size_t pos = 2;
     while (pos < url.size() && is_slash(url[pos])) ++pos;
-    return authority_host(url, pos, true);
+    return authority_host(url, pos, Authority::special);
   }
-  return authority_host(url, 0, true);
+  return authority_host(url, 0, Authority::bare);
 }
 
 }  // namespace ravelin

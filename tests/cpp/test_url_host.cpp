@@ -82,7 +82,15 @@ TEST(UrlHost, Schemes) {
       {"data:text/plain,a@b", none},
       {"about:blank", none},
       {"foo:/path", none},
+      {"foo:", none},
+      {"sc:?x", none},
+      {"javascript:", none},
+      {"mailto:", none},
+      {"urn:", none},
       {"foo:///path", none},
+      // A name with a dot before "//" is a scheme like any other.
+      {"x.example://y.example/", "y.example"},
+      {"blog.sn:///x", none},
       {"C:\\Users\\me", none},
       // file: the whole authority, empty and drive letters are none.
       {"file://server/share/x", "server"},
@@ -120,13 +128,49 @@ TEST(UrlHost, WithoutScheme) {
       {"tel:5551234", none},
       {"example.com:65536", none},
       {"example.com:123456", none},
-      {"example.com:", none},
       {"example.com:80x", none},
+      // An empty port: a host when the name has a dot, as after a scheme.
+      {"blog.sn:/x", "blog.sn"},
+      {"example.com:", "example.com"},
+      {"example.com:?q", "example.com"},
+      {"example.com:#top", "example.com"},
+      {"Example.COM:\\path", "Example.COM"},
+      {"127.0.0.1:/", "127.0.0.1"},
+      {"[::1]:/x", "[::1]"},
+      {"user@example.com:/x", "example.com"},
+      {"localhost:/x", none},
+      {"blog.sn:x", none},
+      {"blog.sn:\\\\x", none},
+      {"blog.sn:/\\x", none},
       {"user:pw@example.com", none},
       {"/path/only", none},
       {"?q=1", none},
       {"#top", none},
       {"", none},
+  };
+  expect_cases(std::begin(cases), std::end(cases));
+}
+
+// Text before a scheme is none, never the scheme read as a host with an
+// empty port.
+TEST(UrlHost, TextBeforeScheme) {
+  const Case cases[] = {
+      {"Visit https://x.com", none},
+      {"<https://x.com>", none},
+      {"\"http://x.com\"", none},
+      {"'http://x.com/'", none},
+      {"(https://x.com)", none},
+      {"[https://x.com]", none},
+      {"1http://x.com", none},
+      {"see:https://x.com", none},
+      {"Visit https:\\\\x.com", none},
+      {"Visit https:/\\x.com", none},
+      {"a\xef\xbb\xbfhttps://x.com", none},
+      {"\xc2\xa0https://x.com", none},
+      // After a scheme or "//" the same shape is a host with an empty port,
+      // as browsers read it.
+      {"http://x.com://y", "x.com"},
+      {"//x.com://y", "x.com"},
   };
   expect_cases(std::begin(cases), std::end(cases));
 }
@@ -139,6 +183,16 @@ TEST(UrlHost, SurroundingSpaceAndControls) {
       {" \t ", none},
       {"http://exa\tmple.com/", "exa\tmple.com"},
       {"\xc2\xa0" "example.com", "\xc2\xa0" "example.com"},
+      // A byte-order mark among the leading spaces goes, as readLines()
+      // leaves one on a file's first line; elsewhere it is text.
+      {"\xef\xbb\xbfhttps://www.example.com/", "www.example.com"},
+      {"\xef\xbb\xbf" "example.com:8080", "example.com"},
+      {" \xef\xbb\xbf\t//cdn.example/x", "cdn.example"},
+      {"\xef\xbb\xbf\xef\xbb\xbf" "blog.sn:/x", "blog.sn"},
+      {"\xef\xbb\xbf", none},
+      {"\xef\xbb" "example.com", "\xef\xbb" "example.com"},
+      {"http://\xef\xbb\xbf" "example.com/", "\xef\xbb\xbf" "example.com"},
+      {"example.com\xef\xbb\xbf", "example.com\xef\xbb\xbf"},
   };
   expect_cases(std::begin(cases), std::end(cases));
 }

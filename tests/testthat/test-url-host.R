@@ -19,6 +19,34 @@ test_that("url_host() takes the host as written, NA where there is none, names k
   expect_identical(url_host(NA_character_), NA_character_)
 })
 
+test_that("url_host() never gives a scheme as a host, and drops a leading byte-order mark", {
+  cases <- c(
+    "\ufeffhttps://www.example.com/" = "www.example.com",
+    " \ufeff example.com:8080/x" = "example.com",
+    "blog.sn:/x" = "blog.sn",
+    "http://blog.sn:/x" = "blog.sn",
+    "example.com:" = "example.com",
+    "Visit https://x.com" = NA,
+    "<https://x.com>" = NA,
+    "\"http://x.com\"" = NA,
+    "(http:\\\\x.com)" = NA,
+    "sc:/x" = NA,
+    "javascript:" = NA,
+    "mailto:" = NA,
+    "tel:5551234" = NA,
+    "urn:isbn:0451450523" = NA,
+    "example.com:8080/path" = "example.com"
+  )
+  expect_identical(url_host(names(cases)), unname(cases))
+  # A file read with readLines() keeps the mark on its first line.
+  path <- tempfile(fileext = ".txt")
+  on.exit(unlink(path))
+  writeBin(c(as.raw(c(0xef, 0xbb, 0xbf)), charToRaw("https://www.example.com/\nhttp://b.example/\n")),
+           path)
+  urls <- readLines(path, encoding = "UTF-8")
+  expect_identical(host_normalize(url_host(urls)), c("www.example.com", "b.example"))
+})
+
 test_that("non-ASCII hosts come back as UTF-8 from any declared encoding", {
   utf8 <- "https://B\u00fccher.DE/angebote"
   latin1 <- iconv(utf8, "UTF-8", "latin1")

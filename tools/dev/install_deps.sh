@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the development commands need and the machine lacks: Debian
-# packages where Debian has them. Does nothing when all is present.
+# packages where Debian has them, CRAN packages (built from source) where it
+# has not. Does nothing when all is present.
 # Usage: tools/dev/install_deps.sh test|check|bench|docs
 set -euo pipefail
 what=${1:-test}
@@ -14,7 +15,9 @@ if [ "$what" = check ]; then
   debs+=(r-cran-knitr r-cran-rmarkdown pandoc r-cran-future r-cran-future.apply)
 fi
 if [ "$what" = bench ]; then
-  debs+=(libbenchmark-dev libicu-dev libidn2-dev pkg-config r-cran-bench r-cran-urltools)
+  # triebeard is adaR's dependency besides Rcpp (below).
+  debs+=(libbenchmark-dev libicu-dev libidn2-dev pkg-config r-cran-bench r-cran-urltools
+         r-cran-triebeard)
 fi
 if [ "$what" = docs ]; then
   debs+=(r-cran-roxygen2)
@@ -33,4 +36,14 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo apt-get "${wait_lock[@]}" update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get "${wait_lock[@]}" install -y -qq --no-install-recommends \
     "${missing[@]}" >/dev/null
+fi
+
+# adaR, the URL parser make bench times url_host() against, is not in Debian:
+# from CRAN, through R's configured repository.
+if [ "$what" = bench ]; then
+  Rscript -e 'if (!requireNamespace("adaR", quietly = TRUE)) {
+    message("Installing: adaR (CRAN)")
+    install.packages("adaR", quiet = TRUE)
+    if (!requireNamespace("adaR", quietly = TRUE)) stop("adaR did not install")
+  }'
 fi
