@@ -23,6 +23,7 @@
 #include "domain/domain.hpp"
 #include "domain/service.hpp"
 #include "domain/url_input.hpp"
+#include "host/ip_address.hpp"
 #include "host/normalize.hpp"
 #include "security/display.hpp"
 #include "security/skeleton.hpp"
@@ -812,6 +813,115 @@ inline std::string check_host(const std::uint8_t* data, std::size_t size) {
         if (failure.empty()) failure = check_host_security(text, options);
       }
     }
+    if (!failure.empty()) return failure;
+  }
+  return "";
+}
+
+// ---------------------------------------------------------------- IP addresses
+
+inline bool is_ipv6_reason(ravelin::HostError error) {
+  using ravelin::HostError;
+  for (const HostError e :
+       {HostError::ipv6_invalid_compression, HostError::ipv6_too_many_pieces,
+        HostError::ipv6_multiple_compression, HostError::ipv6_invalid_code_point,
+        HostError::ipv6_too_few_pieces, HostError::ipv4_in_ipv6_too_many_pieces,
+        HostError::ipv4_in_ipv6_invalid_code_point, HostError::ipv4_in_ipv6_out_of_range_part,
+        HostError::ipv4_in_ipv6_too_few_parts}) {
+    if (error == e) return true;
+  }
+  return false;
+}
+
+// A serialised IPv4 address ends in a number, reads back as the same
+// address, is written again alike, and reads alike as the IPv4 tail of an
+// IPv6 address.
+inline std::string check_ipv4_round_trip(std::uint32_t address, const std::string& from) {
+  std::string serialised;
+  ravelin::serialize_ipv4(address, serialised);
+  if (!ravelin::ends_in_a_number(serialised)) return serialised + " does not end in a number" + from;
+  std::uint32_t again = 0;
+  std::size_t part = 0;
+  if (ravelin::parse_ipv4(serialised, again, part) != ravelin::HostError::none || again != address) {
+    return serialised + " does not read back" + from;
+  }
+  std::string rewritten;
+  ravelin::serialize_ipv4(again, rewritten);
+  if (rewritten != serialised) return serialised + " is written again as " + rewritten + from;
+  ravelin::Ipv6Address mapped{};
+  if (ravelin::parse_ipv6("::ffff:" + serialised, mapped) != ravelin::HostError::none ||
+      mapped[5] != 0xFFFF || ((std::uint32_t{mapped[6]} << 16) | mapped[7]) != address) {
+    return "::ffff:" + serialised + " does not read as the same tail" + from;
+  }
+  return "";
+}
+
+// A serialised IPv6 address is bracketed, reads back from between its
+// brackets as the same address and is written again alike.
+inline std::string check_ipv6_round_trip(const ravelin::Ipv6Address& address,
+                                         const std::string& from) {
+  std::string serialised;
+  ravelin::serialize_ipv6(address, serialised);
+  if (serialised.size() < 4 || serialised.front() != '[' || serialised.back() != ']') {
+    return "IPv6 written as " + serialised + from;
+  }
+  ravelin::Ipv6Address again{};
+  if (ravelin::parse_ipv6(serialised.substr(1, serialised.size() - 2), again) !=
+          ravelin::HostError::none ||
+      again != address) {
+    return serialised + " does not read back" + from;
+  }
+  std::string rewritten;
+  ravelin::serialize_ipv6(again, rewritten);
+  if (rewritten != serialised) return serialised + " is written again as " + rewritten + from;
+  return "";
+}
+
+// The bytes parsed as either kind of address: a failure gives a reason of
+// its parser (and an IPv4 one the part at fault), a success round-trips and
+// an IPv4 one ends in a number.
+// The leading bytes read as addresses round-trip too, so that the writers
+// see the zero runs and values the fuzzer picks.
+inline std::string check_ip_address(const std::uint8_t* data, std::size_t size) {
+  using ravelin::HostError;
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  const std::string from = " from " + hex(text);
+  std::uint32_t ipv4 = 0;
+  std::size_t part = 99;
+  const HostError ipv4_error = ravelin::parse_ipv4(text, ipv4, part);
+  if (ipv4_error == HostError::none) {
+    if (part != 0) return "a part at fault given with an accepted address" + from;
+    // Its last part is a number, so the host must end in one.
+    if (!ravelin::ends_in_a_number(text)) return "an address that does not end in a number" + from;
+    const std::string failure = check_ipv4_round_trip(ipv4, from);
+    if (!failure.empty()) return failure;
+  } else if (ipv4_error == HostError::ipv4_too_many_parts) {
+    if (part != 0) return "a part given with too many parts" + from;
+  } else if (ipv4_error != HostError::ipv4_non_numeric_part &&
+             ipv4_error != HostError::ipv4_out_of_range_part) {
+    return std::string("parse_ipv4 gave ") + ravelin::host_error_name(ipv4_error) + from;
+  } else if (part < 1 || part > 4) {
+    return "parse_ipv4 blamed part " + std::to_string(part) + from;
+  }
+
+  ravelin::Ipv6Address ipv6{};
+  const HostError ipv6_error = ravelin::parse_ipv6(text, ipv6);
+  if (ipv6_error == HostError::none) {
+    const std::string failure = check_ipv6_round_trip(ipv6, from);
+    if (!failure.empty()) return failure;
+  } else if (!is_ipv6_reason(ipv6_error)) {
+    return std::string("parse_ipv6 gave ") + ravelin::host_error_name(ipv6_error) + from;
+  }
+
+  if (size >= 16) {
+    ravelin::Ipv6Address chosen{};
+    for (std::size_t i = 0; i < 8; ++i) {
+      chosen[i] = static_cast<std::uint16_t>((data[2 * i] << 8) | data[2 * i + 1]);
+    }
+    const std::uint32_t first = (std::uint32_t{data[0]} << 24) | (std::uint32_t{data[1]} << 16) |
+                                (std::uint32_t{data[2]} << 8) | data[3];
+    std::string failure = check_ipv4_round_trip(first, from);
+    if (failure.empty()) failure = check_ipv6_round_trip(chosen, from);
     if (!failure.empty()) return failure;
   }
   return "";

@@ -6,8 +6,9 @@ Punycode digits that overflow 32 and 64 bits, decoded values past U+10FFFF
 and surrogates, "xn--" labels that decode to ASCII only or to nothing,
 mixed-case prefixes, long runs of joiners and of combining marks, labels that
 end right after a right-to-left character; plus the malformed UTF-8 forms and
-the textbook normalisation cases. Rerun after editing; files are named by
-content so that reruns are stable.
+the textbook normalisation cases; and IP addresses in every form, at and
+past each limit. Rerun after editing; files are named by content so that
+reruns are stable.
 """
 import hashlib
 import os
@@ -71,6 +72,18 @@ HOSTS = [
     "\u2488.com", "\U000e0100a", "a\U000e01f0", "\u212b.de",
 ]
 
+IP_ADDRESSES = [
+    "1.2.3.4", "1.2.3.4.", "1.2.3.4..", "1.2.3.4.5", "0x7f.1", "0X7F.0.0.1",
+    "0177.0.0.01", "0x", "0", "00000000000001", "08", "09", "foo.09", "1..2",
+    "255.255.255.255", "256.0.0.1", "1.16777216", "4294967295", "4294967296",
+    "0xffffffff", "0x100000000", "037777777777", "9" * 40, "0x" + "0" * 40 + "1",
+    "::", "::1", "0:0::1", "1::", "1:0:0:4:0:0:7:8", "1:2:3:4:5:6:7:8",
+    "1:2:3:4:5:6:7:8:9", "1::2::3", ":1", "1:", "12345::", "2001:DB8::1",
+    "::127.0.0.1", "::ffff:192.168.0.1", "1:2:3:4:5:6:1.2.3.4", "::1.2.3.04",
+    "::1.2.3", "::256.0.0.1", "1:2:3:4:5:6:7:1.2.3.4", "::1.2.3.4.",
+    b"\x00\x00\x00\x00\xff\xff\x00\x00\x00\x00\x00\x01\x00\x00\x00\x00",
+]
+
 
 def nfc_triples(points):
     return b"".join(bytes([(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF]) for p in points)
@@ -106,6 +119,7 @@ CORPORA = {
     "domain": encode(DOMAINS + UNICODE_LABELS),
     "nfc": NFC,
     "host": encode(HOSTS + DOMAINS),
+    "ip_address": encode(IP_ADDRESSES),
 }
 
 

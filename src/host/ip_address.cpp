@@ -70,9 +70,7 @@ char* write_decimal_byte(unsigned byte, char* out) noexcept {
 bool ends_in_a_number(std::string_view host) noexcept {
   std::string_view last;
   if (!last_label(host, last) || last.empty()) return false;
-  bool all_digits = true;
-  for (const char c : last) all_digits = all_digits && is_ascii_digit(c);
-  if (all_digits) return true;
+  if (std::all_of(last.begin(), last.end(), [](char c) { return is_ascii_digit(c); })) return true;
   // Digits alone were taken above, so only the "0x" form can still parse.
   std::uint64_t ignored = 0;
   return parse_ipv4_number(last, ignored);

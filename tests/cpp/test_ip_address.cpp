@@ -239,17 +239,25 @@ class RandomAddresses : public ::testing::Test {
 
   unsigned below(unsigned n) { return std::uniform_int_distribution<unsigned>(0, n - 1)(random_); }
 
+  // The digits of value in radix, each letter in either case; "" for 0.
+  // (The case is chosen apart from the digit: GCC 12 under
+  // -fsanitize=undefined miscompiled (pick() ? lower : upper)[v % radix].)
+  std::string digits_of(std::uint64_t value, unsigned radix) {
+    std::string digits;
+    for (std::uint64_t v = value; v != 0; v /= radix) {
+      char digit = "0123456789abcdef"[v % radix];
+      if (digit >= 'a' && below(2) != 0) digit = static_cast<char>(digit - 'a' + 'A');
+      digits.insert(digits.begin(), digit);
+    }
+    return digits;
+  }
+
   // A part in decimal, hex with any case and leading zeros, or octal.
   std::string ipv4_part(std::uint64_t value) {
-    static constexpr char lower[] = "0123456789abcdef";
-    static constexpr char upper[] = "0123456789ABCDEF";
     const unsigned form = below(3);
     if (form == 0) return std::to_string(value);
     const unsigned radix = form == 1 ? 16 : 8;
-    std::string digits;
-    for (std::uint64_t v = value; v != 0; v /= radix) {
-      digits.insert(digits.begin(), (below(2) != 0 ? lower : upper)[v % radix]);
-    }
+    std::string digits = digits_of(value, radix);
     digits.insert(0, below(4), '0');
     return (form == 1 ? (below(2) != 0 ? "0x" : "0X") : "0") + digits;
   }
@@ -276,12 +284,7 @@ class RandomAddresses : public ::testing::Test {
   }
 
   std::string hex_piece(std::uint16_t piece) {
-    static constexpr char lower[] = "0123456789abcdef";
-    static constexpr char upper[] = "0123456789ABCDEF";
-    std::string digits;
-    for (unsigned v = piece; v != 0; v >>= 4) {
-      digits.insert(digits.begin(), (below(2) != 0 ? lower : upper)[v & 0xFu]);
-    }
+    std::string digits = digits_of(piece, 16);
     if (digits.empty()) digits = "0";
     if (digits.size() < 4) digits.insert(0, below(5 - digits.size()), '0');
     return digits;

@@ -29,6 +29,7 @@ const Target kTargets[] = {
     {"domain", ravelin_fuzz::check_domain},
     {"nfc", ravelin_fuzz::check_nfc},
     {"host", ravelin_fuzz::check_host},
+    {"ip_address", ravelin_fuzz::check_ip_address},
 };
 
 Check check_for(const std::string& name) {
