@@ -76,7 +76,13 @@
 #'     `"1.2.3.4.5"`, `"foo.09"` and `"0x100000000"` give `NA`.
 #' }
 #' [host_check()] tells an address from a domain (its `type` column) and
-#' why a host was rejected. With `url_rules = FALSE` the results are plain
+#' why a host was rejected.
+#'
+#' Some URL parsers check less: ada (`adaR::ada_get_hostname()`) keeps
+#' `xn--` labels that do not decode to a valid label (`"xn--abc-.com"`,
+#' `"xn--a.com"`, `"xn--zn7c.com"` holding U+FFFD, `"xn--1ug.example"` a lone
+#' zero-width joiner) and hosts that break the bidi rule (`"-x.ي"`), all of
+#' which the URL Standard's own tests reject, as `host_normalize()` does. With `url_rules = FALSE` the results are plain
 #' UTS #46, as ICU's `uidna_nameToASCII()` gives them: no percent decoding,
 #' no addresses, no forbidden code points.
 #'

@@ -115,7 +115,13 @@ the bytes left. It is written as four decimal bytes: \code{"0x7f.1"} gives
 \code{"1.2.3.4.5"}, \code{"foo.09"} and \code{"0x100000000"} give \code{NA}.
 }
 \code{\link[=host_check]{host_check()}} tells an address from a domain (its \code{type} column) and
-why a host was rejected. With \code{url_rules = FALSE} the results are plain
+why a host was rejected.
+
+Some URL parsers check less: ada (\code{adaR::ada_get_hostname()}) keeps
+\verb{xn--} labels that do not decode to a valid label (\code{"xn--abc-.com"},
+\code{"xn--a.com"}, \code{"xn--zn7c.com"} holding U+FFFD, \code{"xn--1ug.example"} a lone
+zero-width joiner) and hosts that break the bidi rule (\code{"-x.ي"}), all of
+which the URL Standard's own tests reject, as \code{host_normalize()} does. With \code{url_rules = FALSE} the results are plain
 UTS #46, as ICU's \code{uidna_nameToASCII()} gives them: no percent decoding,
 no addresses, no forbidden code points.
 }
