@@ -27,7 +27,6 @@
 
 #include <time.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -265,18 +264,16 @@ void BM_PslLoad(benchmark::State& state) {
   state.counters["first_use_cpu_ms"] = load_at_start.cpu_milliseconds;
   state.counters["kept_bytes"] = load_at_start.kept_bytes;
   state.counters["text_bytes"] = static_cast<double>(builtin_suffix_list::text_size);
-  // The part of the kept heap that the rule records take, as glibc would
-  // allocate them: the vector, and each string too long to be held inline
-  // (its capacity and the null, in 16-byte steps with an 8-byte header, 32
-  // at least). The rest is the index.
+  // The part of the kept heap that the rules take: their records, and the
+  // storage their texts and names are views of (a name inside its text takes
+  // none of its own). The rest is the index.
   const auto& rules = SuffixList::builtin().rules();
   double rule_bytes = static_cast<double>(rules.capacity() * sizeof(SuffixRule));
   for (const SuffixRule& rule : rules) {
-    for (const std::string* text : {&rule.text, &rule.name}) {
-      if (text->capacity() > 15) {
-        rule_bytes += static_cast<double>(std::max<std::size_t>(32, (text->capacity() + 1 + 8 + 15) / 16 * 16));
-      }
-    }
+    rule_bytes += static_cast<double>(rule.text.size());
+    const bool inside = rule.name.data() >= rule.text.data() &&
+                        rule.name.data() < rule.text.data() + rule.text.size();
+    if (!inside) rule_bytes += static_cast<double>(rule.name.size());
   }
   state.counters["rule_bytes"] = rule_bytes;
   state.counters["rules"] = static_cast<double>(SuffixList::builtin().rules().size());

@@ -94,8 +94,8 @@ def main():
                   int(load["rules"]), int(load["text_bytes"]), first, first_cpu, parse_ms,
                   LOAD_LIMIT_MS, "ok" if min(first, first_cpu) <= LOAD_LIMIT_MS else "MISS"))
         rules = load.get("rule_bytes", 0)
-        print("heap kept by the list: {:,.0f} bytes, limit {:,}: {}; of which the rule records"
-              " (SuffixRule, two std::string each) about {:,.0f} and the index about {:,.0f}".format(
+        print("heap kept by the list: {:,.0f} bytes, limit {:,}: {}; of which the rules (their"
+              " records and the text they view) about {:,.0f}, the index about {:,.0f}".format(
                   kept, MEMORY_LIMIT, "ok" if kept <= MEMORY_LIMIT else "MISS", rules,
                   kept - rules))
 

@@ -110,7 +110,7 @@ struct SuffixList::Index {
   }
 
   std::string_view slot_name(const Slot& slot, const std::vector<SuffixRule>& rules) const noexcept {
-    return std::string_view(rules[slot.name_rule].name).substr(slot.name_offset);
+    return rules[slot.name_rule].name.substr(slot.name_offset);
   }
 
   const Slot* find(std::uint32_t hash, std::string_view name,
@@ -132,7 +132,7 @@ struct SuffixList::Index {
     };
     std::vector<Tail> tails;
     for (std::uint32_t i = 0; i < rules.size(); ++i) {
-      const std::string& name = rules[i].name;
+      const std::string_view name = rules[i].name;
       std::uint32_t hash = hash_basis;
       for (std::size_t at = name.size(); at > 0;) {
         while (at > 0 && name[at - 1] != '.') hash = hash_step(hash, name[--at]);
@@ -141,9 +141,7 @@ struct SuffixList::Index {
       }
     }
     // Equal names side by side, each name's rules in the list's order.
-    auto name_of = [&rules](const Tail& tail) {
-      return std::string_view(rules[tail.rule].name).substr(tail.offset);
-    };
+    auto name_of = [&rules](const Tail& tail) { return rules[tail.rule].name.substr(tail.offset); };
     std::sort(tails.begin(), tails.end(), [&](const Tail& a, const Tail& b) {
       if (a.hash != b.hash) return a.hash < b.hash;
       const int order = name_of(a).compare(name_of(b));
@@ -201,6 +199,15 @@ std::unique_ptr<SuffixList> SuffixList::parse(std::string_view text, std::string
 
   const NormalizeOptions plain{false, false, false, default_unicode_version, false};
   std::string ascii;
+  // Where each rule's text and name lie in the storage, which grows while
+  // the text is read: the views are made once it is whole.
+  struct Placed {
+    std::size_t text_at, text_size, name_at, name_size;
+    SuffixRuleKind kind;
+    SuffixSection section;
+  };
+  std::vector<Placed> placed_rules;
+  std::string& storage = list->storage_;
   bool in_section = false;
   SuffixSection section = SuffixSection::icann;
   std::size_t section_line = 0;
@@ -235,16 +242,14 @@ std::unique_ptr<SuffixList> SuffixList::parse(std::string_view text, std::string
       continue;
     }
 
-    const std::string written(line);
+    auto quoted = [line] { return "\"" + std::string(line) + "\""; };
     if (!in_section) {
-      return fail(line_number, "the rule \"" + written +
-                                   "\" stands outside the ICANN and private sections");
+      return fail(line_number, "the rule " + quoted() + " stands outside the ICANN and private sections");
     }
     for (char c : line) {
       const auto byte = static_cast<unsigned char>(c);
       if (byte <= 0x20 || byte == 0x7F) {
-        return fail(line_number, "the rule \"" + written +
-                                     "\" holds a space or a control character");
+        return fail(line_number, "the rule " + quoted() + " holds a space or a control character");
       }
     }
     SuffixRuleKind kind = SuffixRuleKind::normal;
@@ -258,43 +263,57 @@ std::unique_ptr<SuffixList> SuffixList::parse(std::string_view text, std::string
     }
     if (name.find('*') != std::string_view::npos) {
       return fail(line_number, kind == SuffixRuleKind::exception
-                                   ? "the exception rule \"" + written + "\" holds a wildcard"
-                                   : "the rule \"" + written +
-                                         "\" has '*' other than as a whole leftmost label "
+                                   ? "the exception rule " + quoted() + " holds a wildcard"
+                                   : "the rule " + quoted() +
+                                         " has '*' other than as a whole leftmost label "
                                          "before a name (as in \"*.kobe.jp\")");
     }
     if (has_empty_label(name)) {
-      return fail(line_number, "the rule \"" + written + "\" has an empty label");
+      return fail(line_number, "the rule " + quoted() + " has an empty label");
     }
     const HostOutcome outcome = host_normalize_into(name.data(), name.size(), plain, ascii);
     if (!outcome.ok) {
-      return fail(line_number, "the rule \"" + written + "\" is not a valid host name (" +
+      return fail(line_number, "the rule " + quoted() + " is not a valid host name (" +
                                    host_error_name(outcome.error) + ")");
     }
-    std::string normal = outcome.ascii_is_text ? std::string(name) : ascii;
+    const std::string_view normal = outcome.ascii_is_text ? name : std::string_view(ascii);
     if (has_empty_label(normal)) {
-      return fail(line_number, "the rule \"" + written + "\" has an empty label");
+      return fail(line_number, "the rule " + quoted() + " has an empty label");
     }
     if (normal.size() > 253) {
-      return fail(line_number, "the rule \"" + written + "\" is longer than a host name may be");
+      return fail(line_number, "the rule " + quoted() + " is longer than a host name may be");
     }
     const std::size_t labels = label_count(normal);
     if (kind == SuffixRuleKind::exception && labels < 2) {
-      return fail(line_number, "the exception rule \"" + written +
-                                   "\" has a single label, which would leave no suffix");
+      return fail(line_number, "the exception rule " + quoted() +
+                                   " has a single label, which would leave no suffix");
     }
     list->index_->deepest = std::max(list->index_->deepest, labels);
     ++list->info_.counts[static_cast<std::size_t>(section)][static_cast<std::size_t>(kind)];
-    list->rules_.push_back(SuffixRule{written, std::move(normal), kind, section});
+    Placed placed{storage.size(), line.size(), 0, normal.size(), kind, section};
+    storage += line;
+    if (outcome.ascii_is_text) {
+      placed.name_at = placed.text_at + (line.size() - name.size());
+    } else {
+      placed.name_at = storage.size();
+      storage += normal;
+    }
+    placed_rules.push_back(placed);
   }
   if (in_section) {
     return fail(section_line, std::string("the ") + section_name(section) +
                                   " section begun here is not ended");
   }
-  if (list->rules_.empty()) return fail(0, "the text holds no rule");
-  if (list->rules_.size() > Index::rule_mask) return fail(0, "the text holds too many rules");
-
-  list->rules_.shrink_to_fit();
+  if (placed_rules.empty()) return fail(0, "the text holds no rule");
+  if (placed_rules.size() > Index::rule_mask) return fail(0, "the text holds too many rules");
+  storage.shrink_to_fit();
+  const std::string_view stored = storage;
+  list->rules_.reserve(placed_rules.size());
+  for (const Placed& placed : placed_rules) {
+    list->rules_.push_back(SuffixRule{stored.substr(placed.text_at, placed.text_size),
+                                      stored.substr(placed.name_at, placed.name_size),
+                                      placed.kind, placed.section});
+  }
   list->index_->build(list->rules_);
   return list;
 }

@@ -383,7 +383,7 @@ TEST(SuffixListBuiltin, EveryRuleOfTheFileWithItsSectionAndKind) {
                               : SectionChoice::private_domains;
     const std::size_t labels = std::count(rule.name.begin(), rule.name.end(), '.') + 1u;
     const std::string host =
-        expected.kind == SuffixRuleKind::normal ? rule.name : "zz-psl-test." + rule.name;
+        (expected.kind == SuffixRuleKind::normal ? "" : "zz-psl-test.") + std::string(rule.name);
     const SuffixMatch match = list.match(host, sections);
     const std::size_t expected_labels = expected.kind == SuffixRuleKind::normal     ? labels
                                         : expected.kind == SuffixRuleKind::wildcard ? labels + 1
