@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # What `make bench` runs: the C++ benchmark against ICU and libidn2 on 20,000
-# hosts per class, the suffix list's against libpsl on the same hosts, then
-# the R functions against urltools on one million hosts per class, each
-# ending in its table of ratios. Raw output stays in the build
-# folder (bench/peers.json, bench/peers.txt, bench/psl.json, bench/psl.txt).
+# hosts per class, then the R functions against urltools on one million hosts
+# per class, each ending in its table of ratios. Raw output stays in the build
+# folder (bench/peers.json, bench/peers.txt).
 set -euo pipefail
 build=${1:-build}
 jobs=${2:-2}
@@ -29,9 +28,9 @@ build_benchmark "$out" "$jobs" bench_peers || exit 1
   --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
   --benchmark_out="$out/peers.json" --benchmark_out_format=json > "$out/peers.txt"
 python3 bench/peer_table.py "$out/peers.json" "$out/core.txt"
-
-echo
-echo "== C++: registrable domains against libpsl, and the built-in list's cost"
+# The suffix list's registrable domains against libpsl on the same hosts, and
+# the built-in list's first use and memory (bench/bench_psl.cpp).
+printf "\n== C++: registrable domains against libpsl, and the built-in list's cost\n"
 build_benchmark "$out" "$jobs" bench_psl || exit 1
 "${pin[@]}" "$out/cpp/bench_psl" --benchmark_repetitions="$repetitions" --benchmark_min_time=0.2 \
   --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
