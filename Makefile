@@ -5,8 +5,9 @@ JOBS ?= 2
 BUILD ?= build
 RLIB := $(BUILD)/rlib
 UNICODE_DATA ?= $(abspath ../shared/unicode)
+PSL_DATA ?= $(abspath ../shared/psl)
 
-.PHONY: test cpp-test r-test check demo deps deps-check tables docs bench worst-case clean spoof-diff \
+.PHONY: test cpp-test r-test check demo deps deps-check tables psl docs bench worst-case clean spoof-diff \
         fuzz sanitize valgrind memcheck memory
 
 test: deps
@@ -62,6 +63,11 @@ worst-case:
 # Makevars object list from the published data files.
 tables:
 	python3 tools/unicode_tables/generate.py --data "$(UNICODE_DATA)" --out src/unicode/generated --makevars src/Makevars
+
+# Regenerates the built-in public suffix list from the published list file
+# (tools/public_suffix_list/README.md).
+psl:
+	python3 tools/public_suffix_list/generate.py "$(PSL_DATA)" --out src/psl/generated
 
 # Regenerates the Rcpp registration code and the roxygen2 documentation.
 docs:

@@ -10,11 +10,13 @@ what=${1:-test}
 debs=(r-base-dev r-cran-rcpp r-cran-testthat libgtest-dev cmake g++ python3 ccache)
 # The differential against ICU's spoof checker runs with the C++ tests.
 debs+=(libicu-dev pkg-config publicsuffix)
+# The differential against libpsl runs with the C++ tests too.
+debs+=(libpsl-dev)
 if [ "$what" = check ]; then
   debs+=(r-cran-knitr r-cran-rmarkdown pandoc r-cran-future r-cran-future.apply)
 fi
 if [ "$what" = bench ]; then
-  debs+=(libbenchmark-dev libicu-dev libidn2-dev pkg-config r-cran-bench r-cran-urltools)
+  debs+=(libbenchmark-dev libicu-dev libidn2-dev libpsl-dev pkg-config r-cran-bench r-cran-urltools)
 fi
 if [ "$what" = docs ]; then
   debs+=(r-cran-roxygen2)
