@@ -1,6 +1,7 @@
 // The routines of a host's site (public suffix and registrable domain) and
-// of suffix lists read from files, registered after those of
-// url_routines.cpp.
+// of suffix lists read from files. Routines are registered in the order of
+// their files' names: this file's come after those of routines.cpp, which
+// must be first.
 #include <Rcpp.h>
 
 #include <cstddef>
