@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # What `make bench` runs: the C++ benchmark against ICU and libidn2 on 20,000
-# hosts per class, then the R functions against urltools on one million hosts
-# per class, each ending in its table of ratios. Raw output stays in the build
-# folder (bench/peers.json, bench/peers.txt).
+# hosts per class, then the R functions against urltools (and adaR for
+# sites) on one million hosts per class, each ending in its table of ratios.
+# Raw output stays in the build folder (bench/peers.json, bench/peers.txt).
 set -euo pipefail
 build=${1:-build}
 jobs=${2:-2}
@@ -30,7 +30,7 @@ build_benchmark "$out" "$jobs" bench_peers || exit 1
 python3 bench/peer_table.py "$out/peers.json" "$out/core.txt"
 
 echo
-echo "== R: the package's functions against urltools, one million hosts per class"
+echo "== R: the package's functions against urltools and adaR, one million hosts per class"
 python3 bench/make_corpus.py --out "$out/corpus-1m" --count 1000000
 mkdir -p "$build/rlib"
 MAKEFLAGS=-j2 R CMD INSTALL --preclean --no-test-load --library="$build/rlib" . > "$out/r-install.log" 2>&1 \
