@@ -85,13 +85,28 @@
 #'
 #' @section Against other implementations:
 #' Results follow the list's algorithm and its own test cases exactly.
-#' Other tools differ on hosts outside those cases: some give `NA` for
-#' every host with a trailing dot, some give the Unicode form for a host
-#' written in `xn--` form, and a tool with a list bundled years ago misses
-#' newer suffixes (`netlify.app` is a suffix today, so `site.netlify.app` is
-#' its own site).
+#' libpsl, on the same list, differs in one case: it takes the name under a
+#' wildcard rule (`kobe.jp` of `*.kobe.jp`, `sch.uk` of `*.sch.uk`, `ck` of
+#' `*.ck`) for a public suffix even where no rule lists that name. By the
+#' list's algorithm a wildcard matches only names with one label more, so
+#' such a name falls to a shorter rule or to the implicit one: `kobe.jp`
+#' and `sch.uk` are sites under `jp` and `uk` (their own registrable
+#' domains, where libpsl gives none), and `ck` is a suffix by the implicit
+#' rule only (`NA` with `unknown = "na"`, and no rule or section in
+#' [host_parts()]).
+#'
+#' Other R tools differ on more hosts: some give `NA` for every host with a
+#' trailing dot, some give the Unicode form for a host written in `xn--`
+#' form, some match the host as written (so that `WWW.BBC.CO.UK` or a host
+#' in `xn--` form misses its Unicode rule), and a tool with a list bundled
+#' years ago misses newer suffixes (`netlify.app` is a suffix today, so
+#' `site.netlify.app` is its own site).
 #'
 #' @inheritParams host_normalize
+#' @param check_hyphens,use_std3_ascii_rules,verify_dns_length,url_rules
+#'   `TRUE` or `FALSE`: the flags of [host_normalize()], which processes
+#'   each host first (see its help); `url_rules = TRUE`, the default, reads
+#'   hosts as browsers read a URL's host and tells IP addresses from names.
 #' @param section Which rules of the list may prevail: `"all"` (the
 #'   default), `"icann"` or `"private"`; see "Sections".
 #' @param unknown What a host under no rule gives: `"implicit"` (the

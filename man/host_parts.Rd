@@ -43,11 +43,9 @@ a list read by \code{\link[=suffix_list]{suffix_list()}}.}
 \item{unicode_version}{The Unicode version whose data is used, one of
 \code{unicode_versions()$version}; by default the newest.}
 
-\item{check_hyphens, use_std3_ascii_rules, verify_dns_length}{\code{TRUE} or
-\code{FALSE}; see Details.}
-
-\item{url_rules}{\code{TRUE} (the default) to read hosts as browsers read a
-URL's host, \code{FALSE} for plain UTS #46; see "URL rules".}
+\item{check_hyphens, use_std3_ascii_rules, verify_dns_length, url_rules}{\code{TRUE} or \code{FALSE}: the flags of \code{\link[=host_normalize]{host_normalize()}}, which processes
+each host first (see its help); \code{url_rules = TRUE}, the default, reads
+hosts as browsers read a URL's host and tells IP addresses from names.}
 }
 \value{
 A data frame with one row per element of \code{hosts} and the

@@ -57,11 +57,9 @@ a list read by \code{\link[=suffix_list]{suffix_list()}}.}
 \item{unicode_version}{The Unicode version whose data is used, one of
 \code{unicode_versions()$version}; by default the newest.}
 
-\item{check_hyphens, use_std3_ascii_rules, verify_dns_length}{\code{TRUE} or
-\code{FALSE}; see Details.}
-
-\item{url_rules}{\code{TRUE} (the default) to read hosts as browsers read a
-URL's host, \code{FALSE} for plain UTS #46; see "URL rules".}
+\item{check_hyphens, use_std3_ascii_rules, verify_dns_length, url_rules}{\code{TRUE} or \code{FALSE}: the flags of \code{\link[=host_normalize]{host_normalize()}}, which processes
+each host first (see its help); \code{url_rules = TRUE}, the default, reads
+hosts as browsers read a URL's host and tells IP addresses from names.}
 }
 \value{
 A character vector of the same length as \code{hosts}, with its names,
@@ -168,11 +166,22 @@ registrable_domain(hosts, list = newer)}
 \section{Against other implementations}{
 
 Results follow the list's algorithm and its own test cases exactly.
-Other tools differ on hosts outside those cases: some give \code{NA} for
-every host with a trailing dot, some give the Unicode form for a host
-written in \verb{xn--} form, and a tool with a list bundled years ago misses
-newer suffixes (\code{netlify.app} is a suffix today, so \code{site.netlify.app} is
-its own site).
+libpsl, on the same list, differs in one case: it takes the name under a
+wildcard rule (\code{kobe.jp} of \verb{*.kobe.jp}, \code{sch.uk} of \verb{*.sch.uk}, \code{ck} of
+\verb{*.ck}) for a public suffix even where no rule lists that name. By the
+list's algorithm a wildcard matches only names with one label more, so
+such a name falls to a shorter rule or to the implicit one: \code{kobe.jp}
+and \code{sch.uk} are sites under \code{jp} and \code{uk} (their own registrable
+domains, where libpsl gives none), and \code{ck} is a suffix by the implicit
+rule only (\code{NA} with \code{unknown = "na"}, and no rule or section in
+\code{\link[=host_parts]{host_parts()}}).
+
+Other R tools differ on more hosts: some give \code{NA} for every host with a
+trailing dot, some give the Unicode form for a host written in \verb{xn--}
+form, some match the host as written (so that \code{WWW.BBC.CO.UK} or a host
+in \verb{xn--} form misses its Unicode rule), and a tool with a list bundled
+years ago misses newer suffixes (\code{netlify.app} is a suffix today, so
+\code{site.netlify.app} is its own site).
 }
 
 \examples{
