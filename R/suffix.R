@@ -313,8 +313,11 @@ check_suffix_list <- function(list) {
 #' try(suffix_list(path))
 suffix_list <- function(path) {
   check_string(path, "path")
-  if (!file.exists(path) || dir.exists(path)) {
+  if (!file.exists(path)) {
     stop(sprintf("`path` must be a list file; \"%s\" does not exist.", path), call. = FALSE)
+  }
+  if (dir.exists(path)) {
+    stop(sprintf("`path` must be a list file; \"%s\" is a folder.", path), call. = FALSE)
   }
   size <- file.size(path)
   text <- readBin(path, "raw", n = size)

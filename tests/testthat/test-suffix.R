@@ -185,6 +185,7 @@ test_that("wrong arguments are clear errors naming the argument", {
                fixed = TRUE)
   expect_error(suffix_list(c("a", "b")), "`path` must be a single string.", fixed = TRUE)
   expect_error(suffix_list(file.path(tempdir(), "no-such-list.dat")), "does not exist")
+  expect_error(suffix_list(tempdir()), "is a folder")
   expect_error(suffix_list_info("built-in"), "`list` must be NULL or a list read by")
   # A pointer of another kind given the class by hand is refused in C++.
   forged <- structure(new.env(), class = "ravelin_suffix_list")
