@@ -351,12 +351,15 @@ rm(clean, failing)
 # both NA, each compared with our result in the form the peer writes:
 # urltools neither lowers nor maps hosts (its results keep the input's case
 # and form: ascii_mixed and idn_unicode differ on nearly every host, since
-# ours are normalised), and its bundled list is years old (netlify.app,
-# pages.dev and other newer private suffixes are missing, so their
-# customers' hosts fall under "app" or "dev"); adaR gives NA for every host
+# ours are normalised), its bundled list is years old (netlify.app,
+# edgekey.net, akamaiedge.net and other newer private suffixes are missing,
+# so their customers' hosts fall under "app" or "net"), and it gives NA for
+# an xn-- top-level label it does not list; adaR gives NA for every host
 # with a trailing dot and the Unicode form for an xn-- host (so it is
-# compared with form = "unicode" on idn_unicode and idn_ace), and reads an
-# IP address or a host under no rule its own way.
+# compared with form = "unicode" on idn_unicode and idn_ace), misses a
+# Unicode rule for a host written in xn-- form (xn--lesund-hua.no is under
+# the rule ålesund.no), and gives the parent rule for a host that is itself
+# a public suffix ("fr" for port.fr, where the suffix is the host itself).
 has_adar <- requireNamespace("adaR", quietly = TRUE)
 peer_runs <- min(iterations, 3L)
 same_or_both_na <- function(a, b) {
