@@ -28,6 +28,14 @@ build_benchmark "$out" "$jobs" bench_peers || exit 1
   --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
   --benchmark_out="$out/peers.json" --benchmark_out_format=json > "$out/peers.txt"
 python3 bench/peer_table.py "$out/peers.json" "$out/core.txt"
+# The suffix list's registrable domains against libpsl on the same hosts, and
+# the built-in list's first use and memory (bench/bench_psl.cpp).
+printf "\n== C++: registrable domains against libpsl, and the built-in list's cost\n"
+build_benchmark "$out" "$jobs" bench_psl || exit 1
+"${pin[@]}" "$out/cpp/bench_psl" --benchmark_repetitions="$repetitions" --benchmark_min_time=0.2 \
+  --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
+  --benchmark_out="$out/psl.json" --benchmark_out_format=json > "$out/psl.txt"
+python3 bench/psl_table.py "$out/psl.json"
 
 echo
 echo "== R: the package's functions against urltools and adaR, one million hosts per class"

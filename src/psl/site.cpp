@@ -6,16 +6,32 @@ namespace ravelin {
 
 namespace {
 
-// Where the last `labels` labels of name begin (name has at least that many).
-std::size_t last_labels_begin(std::string_view name, std::size_t labels) noexcept {
-  std::size_t at = name.size();
-  for (std::size_t seen = 0; seen < labels && at > 0; ++seen) {
-    // Past the first, `at` is where the label seen last begins, after its dot.
-    const std::size_t end = seen == 0 ? at : at - 1;
-    const std::size_t dot = end == 0 ? std::string_view::npos : name.rfind('.', end - 1);
-    at = dot == std::string_view::npos ? 0 : dot + 1;
+// Whether name (without its root dot) has an empty label: the empty name,
+// a dot first or last, or two in a row.
+bool has_empty_label(std::string_view name) noexcept {
+  if (name.empty() || name.front() == '.' || name.back() == '.') return true;
+  for (std::size_t i = 1; i < name.size(); ++i) {
+    if (name[i] == '.' && name[i - 1] == '.') return true;
   }
-  return at;
+  return false;
+}
+
+// Where the last `labels` labels of name begin, and where the last
+// `labels` + 1 begin (npos when name has no more labels), in one scan from
+// the right. name has at least `labels` labels and no empty one.
+void label_starts(std::string_view name, std::size_t labels, std::size_t& suffix_begin,
+                  std::size_t& registrable_begin) noexcept {
+  std::size_t at = name.size();
+  std::size_t dots = 0;
+  while (at > 0 && dots < labels) dots += name[--at] == '.';
+  if (dots < labels) {  // the suffix is the whole name
+    suffix_begin = 0;
+    registrable_begin = std::string::npos;
+    return;
+  }
+  suffix_begin = at + 1;
+  while (at > 0 && name[at - 1] != '.') --at;
+  registrable_begin = at;
 }
 
 }  // namespace
@@ -36,27 +52,20 @@ SiteOutcome host_site_into(const char* text, std::size_t size, const NormalizeOp
   std::string_view name = ascii;
   const bool root_dot = !name.empty() && name.back() == '.';
   if (root_dot) name.remove_suffix(1);
-  if (name.empty() || name.front() == '.' || name.back() == '.' ||
-      name.find("..") != std::string_view::npos) {
-    return site;
-  }
+  if (has_empty_label(name)) return site;
   const SuffixMatch match = list.match(name, sections);
   if (match.rule == nullptr && unknown == UnknownSuffix::none) return site;
 
   site.has_suffix = true;
   site.rule = match.rule;
   site.suffix_labels = match.suffix_labels;
-  site.suffix_begin = last_labels_begin(name, match.suffix_labels);
-  const bool registrable = site.suffix_begin > 0;
-  if (registrable) site.registrable_begin = last_labels_begin(name, match.suffix_labels + 1);
+  label_starts(name, match.suffix_labels, site.suffix_begin, site.registrable_begin);
   if (unicode != nullptr) {
     // Both forms have the same labels, one for one, and the same root dot.
     std::string_view readable = *unicode;
     if (root_dot) readable.remove_suffix(1);
-    site.unicode_suffix_begin = last_labels_begin(readable, match.suffix_labels);
-    if (registrable) {
-      site.unicode_registrable_begin = last_labels_begin(readable, match.suffix_labels + 1);
-    }
+    label_starts(readable, match.suffix_labels, site.unicode_suffix_begin,
+                 site.unicode_registrable_begin);
   }
   return site;
 }

@@ -17,10 +17,10 @@
 // - a name that host normalisation (plain options: no STD3 rules, no
 //   hyphen or length checks, no URL rules, the newest Unicode version)
 //   rejects, or whose normalised form has an empty label ("a..jp", ".jp",
-//   "jp.").
+//   "jp.") or is longer than the 253 bytes of a host name.
 // A text without any rule is refused too, on line 0 (no line is at fault).
-// A rule repeated in one section is kept as written, and the first of the
-// repeats is the one matching reports.
+// A rule repeated in one section is kept as written (and counted), and the
+// first of the repeats is the one matching reports.
 #include "psl/suffix_list.hpp"
 
 #include <algorithm>
@@ -43,12 +43,6 @@ constexpr std::uint32_t no_rule = std::numeric_limits<std::uint32_t>::max();
 constexpr std::uint32_t hash_basis = 2166136261u;
 inline std::uint32_t hash_step(std::uint32_t hash, char byte) noexcept {
   return (hash ^ static_cast<unsigned char>(byte)) * 16777619u;
-}
-
-std::uint32_t reversed_hash(std::string_view name) noexcept {
-  std::uint32_t hash = hash_basis;
-  for (std::size_t i = name.size(); i > 0; --i) hash = hash_step(hash, name[i - 1]);
-  return hash;
 }
 
 bool is_blank(char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
@@ -87,65 +81,102 @@ const char* section_name(SuffixSection section) noexcept {
 
 }  // namespace
 
-// One open-addressing table per rule kind, keyed by the rule's ASCII name:
-// a slot holds the name's hash and the index of its rule in each section.
+// One open-addressing table of the names that matching may look up: every
+// rule's name and every tail of one ("amazonaws.com" of
+// "compute.amazonaws.com"), so that a host's suffix found in no slot ends the
+// search, since no rule can match the labels beyond it. A slot gives its
+// name as a tail of a rule's name (compared only when the hashes are equal)
+// and the rules that name it, as entries of Index::named: the rule's index
+// with its kind and section in the top bits.
 struct SuffixList::Index {
   struct Slot {
-    std::uint32_t hash;
-    std::uint32_t rule[2];  // by SuffixSection; no_rule where the section has none
+    std::uint32_t hash = 0;
+    std::uint32_t name_rule = no_rule;  // no_rule: an empty slot
+    std::uint16_t name_offset = 0;      // where the name begins in that rule's name
+    std::uint16_t named_count = 0;
+    std::uint32_t named_first = 0;
   };
-  struct Table {
-    std::vector<Slot> slots;
-    std::uint32_t mask = 0;
-  };
-  Table tables[3];  // by SuffixRuleKind
+  static constexpr unsigned kind_shift = 29;
+  static constexpr unsigned section_shift = 31;
+  static constexpr std::uint32_t rule_mask = (1u << kind_shift) - 1;
+
+  std::vector<Slot> slots;
+  std::uint32_t mask = 0;
+  std::vector<std::uint32_t> named;
   std::size_t deepest = 0;  // the most labels of any rule's name
 
   static std::uint32_t start(std::uint32_t hash, std::uint32_t mask) noexcept {
     return (hash ^ (hash >> 15)) & mask;
   }
 
-  static void size_table(Table& table, std::size_t names) {
-    std::size_t capacity = 8;
-    while (capacity < names * 2) capacity *= 2;  // at most half full: short probes
-    table.slots.assign(capacity, Slot{0, {no_rule, no_rule}});
-    table.mask = static_cast<std::uint32_t>(capacity - 1);
+  std::string_view slot_name(const Slot& slot, const std::vector<SuffixRule>& rules) const noexcept {
+    return rules[slot.name_rule].name.substr(slot.name_offset);
   }
 
-  static void insert(Table& table, const std::vector<SuffixRule>& rules, std::uint32_t index) {
-    const SuffixRule& rule = rules[index];
-    const std::uint32_t hash = reversed_hash(rule.name);
-    const auto section = static_cast<std::size_t>(rule.section);
-    for (std::uint32_t at = start(hash, table.mask);; at = (at + 1) & table.mask) {
-      Slot& slot = table.slots[at];
-      const std::uint32_t held = slot.rule[0] != no_rule ? slot.rule[0] : slot.rule[1];
-      if (held == no_rule) {
-        slot.hash = hash;
-        slot.rule[section] = index;
-        return;
-      }
-      if (slot.hash == hash && rules[held].name == rule.name) {
-        if (slot.rule[section] == no_rule) slot.rule[section] = index;
-        return;
-      }
+  const Slot* find(std::uint32_t hash, std::string_view name,
+                   const std::vector<SuffixRule>& rules) const noexcept {
+    for (std::uint32_t at = start(hash, mask);; at = (at + 1) & mask) {
+      const Slot& slot = slots[at];
+      if (slot.name_rule == no_rule) return nullptr;
+      if (slot.hash == hash && slot_name(slot, rules) == name) return &slot;
     }
   }
 
-  // The rule of kind named name among the sections chosen, or null; under
-  // "all", a name listed in both sections answers with its ICANN rule.
-  static const SuffixRule* find(const Table& table, const std::vector<SuffixRule>& rules,
-                                std::uint32_t hash, std::string_view name,
-                                SectionChoice sections) noexcept {
-    for (std::uint32_t at = start(hash, table.mask);; at = (at + 1) & table.mask) {
-      const Slot& slot = table.slots[at];
-      const std::uint32_t held = slot.rule[0] != no_rule ? slot.rule[0] : slot.rule[1];
-      if (held == no_rule) return nullptr;
-      if (slot.hash != hash || rules[held].name != name) continue;
-      std::uint32_t chosen = held;
-      if (sections == SectionChoice::icann) chosen = slot.rule[0];
-      if (sections == SectionChoice::private_domains) chosen = slot.rule[1];
-      return chosen == no_rule ? nullptr : &rules[chosen];
+  void build(const std::vector<SuffixRule>& rules) {
+    // Each rule's name and its tails, hashed from the right as match() does.
+    struct Tail {
+      std::uint32_t hash;
+      std::uint32_t rule;
+      std::uint16_t offset;
+      bool rule_named;  // the whole name: the rule names this tail
+    };
+    std::vector<Tail> tails;
+    for (std::uint32_t i = 0; i < rules.size(); ++i) {
+      const std::string_view name = rules[i].name;
+      std::uint32_t hash = hash_basis;
+      for (std::size_t at = name.size(); at > 0;) {
+        while (at > 0 && name[at - 1] != '.') hash = hash_step(hash, name[--at]);
+        tails.push_back({hash, i, static_cast<std::uint16_t>(at), at == 0});
+        if (at > 0) hash = hash_step(hash, name[--at]);
+      }
     }
+    // Equal names side by side, each name's rules in the list's order.
+    auto name_of = [&rules](const Tail& tail) { return rules[tail.rule].name.substr(tail.offset); };
+    std::sort(tails.begin(), tails.end(), [&](const Tail& a, const Tail& b) {
+      if (a.hash != b.hash) return a.hash < b.hash;
+      const int order = name_of(a).compare(name_of(b));
+      return order != 0 ? order < 0 : a.rule < b.rule;
+    });
+    std::size_t names = 0;
+    for (std::size_t i = 0; i < tails.size(); ++i) {
+      names += i == 0 || tails[i].hash != tails[i - 1].hash || name_of(tails[i]) != name_of(tails[i - 1]);
+    }
+    std::size_t capacity = 16;
+    while (capacity * 2 < names * 3) capacity *= 2;  // at most two thirds full
+    slots.assign(capacity, Slot{});
+    mask = static_cast<std::uint32_t>(capacity - 1);
+    for (std::size_t i = 0; i < tails.size();) {
+      const Tail& first = tails[i];
+      Slot slot{first.hash, first.rule, first.offset, 0, static_cast<std::uint32_t>(named.size())};
+      for (; i < tails.size() && tails[i].hash == first.hash && name_of(tails[i]) == name_of(first); ++i) {
+        if (!tails[i].rule_named) continue;
+        const SuffixRule& rule = rules[tails[i].rule];
+        const std::uint32_t kind_and_section = static_cast<std::uint32_t>(rule.kind) << kind_shift |
+                                               static_cast<std::uint32_t>(rule.section) << section_shift;
+        // A repeat of a rule already named here can never be the one reported.
+        const bool repeat = std::any_of(named.begin() + slot.named_first, named.end(),
+                                        [&](std::uint32_t entry) {
+                                          return (entry & ~rule_mask) == kind_and_section;
+                                        });
+        if (repeat) continue;
+        named.push_back(tails[i].rule | kind_and_section);
+        ++slot.named_count;
+      }
+      std::uint32_t at = start(slot.hash, mask);
+      while (slots[at].name_rule != no_rule) at = (at + 1) & mask;
+      slots[at] = slot;
+    }
+    named.shrink_to_fit();
   }
 };
 
@@ -168,6 +199,15 @@ std::unique_ptr<SuffixList> SuffixList::parse(std::string_view text, std::string
 
   const NormalizeOptions plain{false, false, false, default_unicode_version, false};
   std::string ascii;
+  // Where each rule's text and name lie in the storage, which grows while
+  // the text is read: the views are made once it is whole.
+  struct Placed {
+    std::size_t text_at, text_size, name_at, name_size;
+    SuffixRuleKind kind;
+    SuffixSection section;
+  };
+  std::vector<Placed> placed_rules;
+  std::string& storage = list->storage_;
   bool in_section = false;
   SuffixSection section = SuffixSection::icann;
   std::size_t section_line = 0;
@@ -202,16 +242,14 @@ std::unique_ptr<SuffixList> SuffixList::parse(std::string_view text, std::string
       continue;
     }
 
-    const std::string written(line);
+    auto quoted = [line] { return "\"" + std::string(line) + "\""; };
     if (!in_section) {
-      return fail(line_number, "the rule \"" + written +
-                                   "\" stands outside the ICANN and private sections");
+      return fail(line_number, "the rule " + quoted() + " stands outside the ICANN and private sections");
     }
     for (char c : line) {
       const auto byte = static_cast<unsigned char>(c);
       if (byte <= 0x20 || byte == 0x7F) {
-        return fail(line_number, "the rule \"" + written +
-                                     "\" holds a space or a control character");
+        return fail(line_number, "the rule " + quoted() + " holds a space or a control character");
       }
     }
     SuffixRuleKind kind = SuffixRuleKind::normal;
@@ -225,80 +263,102 @@ std::unique_ptr<SuffixList> SuffixList::parse(std::string_view text, std::string
     }
     if (name.find('*') != std::string_view::npos) {
       return fail(line_number, kind == SuffixRuleKind::exception
-                                   ? "the exception rule \"" + written + "\" holds a wildcard"
-                                   : "the rule \"" + written +
-                                         "\" has '*' other than as a whole leftmost label "
+                                   ? "the exception rule " + quoted() + " holds a wildcard"
+                                   : "the rule " + quoted() +
+                                         " has '*' other than as a whole leftmost label "
                                          "before a name (as in \"*.kobe.jp\")");
     }
     if (has_empty_label(name)) {
-      return fail(line_number, "the rule \"" + written + "\" has an empty label");
+      return fail(line_number, "the rule " + quoted() + " has an empty label");
     }
     const HostOutcome outcome = host_normalize_into(name.data(), name.size(), plain, ascii);
     if (!outcome.ok) {
-      return fail(line_number, "the rule \"" + written + "\" is not a valid host name (" +
+      return fail(line_number, "the rule " + quoted() + " is not a valid host name (" +
                                    host_error_name(outcome.error) + ")");
     }
-    std::string normal = outcome.ascii_is_text ? std::string(name) : ascii;
+    const std::string_view normal = outcome.ascii_is_text ? name : std::string_view(ascii);
     if (has_empty_label(normal)) {
-      return fail(line_number, "the rule \"" + written + "\" has an empty label");
+      return fail(line_number, "the rule " + quoted() + " has an empty label");
+    }
+    if (normal.size() > 253) {
+      return fail(line_number, "the rule " + quoted() + " is longer than a host name may be");
     }
     const std::size_t labels = label_count(normal);
     if (kind == SuffixRuleKind::exception && labels < 2) {
-      return fail(line_number, "the exception rule \"" + written +
-                                   "\" has a single label, which would leave no suffix");
+      return fail(line_number, "the exception rule " + quoted() +
+                                   " has a single label, which would leave no suffix");
     }
     list->index_->deepest = std::max(list->index_->deepest, labels);
     ++list->info_.counts[static_cast<std::size_t>(section)][static_cast<std::size_t>(kind)];
-    list->rules_.push_back(SuffixRule{written, std::move(normal), kind, section});
+    Placed placed{storage.size(), line.size(), 0, normal.size(), kind, section};
+    storage += line;
+    if (outcome.ascii_is_text) {
+      placed.name_at = placed.text_at + (line.size() - name.size());
+    } else {
+      placed.name_at = storage.size();
+      storage += normal;
+    }
+    placed_rules.push_back(placed);
   }
   if (in_section) {
     return fail(section_line, std::string("the ") + section_name(section) +
                                   " section begun here is not ended");
   }
-  if (list->rules_.empty()) return fail(0, "the text holds no rule");
-  if (list->rules_.size() >= no_rule) return fail(0, "the text holds too many rules");
-
-  std::size_t per_kind[3] = {};
-  for (const SuffixRule& rule : list->rules_) ++per_kind[static_cast<std::size_t>(rule.kind)];
-  for (std::size_t kind = 0; kind < 3; ++kind) {
-    Index::size_table(list->index_->tables[kind], per_kind[kind]);
+  if (placed_rules.empty()) return fail(0, "the text holds no rule");
+  if (placed_rules.size() > Index::rule_mask) return fail(0, "the text holds too many rules");
+  storage.shrink_to_fit();
+  const std::string_view stored = storage;
+  list->rules_.reserve(placed_rules.size());
+  for (const Placed& placed : placed_rules) {
+    list->rules_.push_back(SuffixRule{stored.substr(placed.text_at, placed.text_size),
+                                      stored.substr(placed.name_at, placed.name_size),
+                                      placed.kind, placed.section});
   }
-  for (std::uint32_t i = 0; i < list->rules_.size(); ++i) {
-    Index::insert(list->index_->tables[static_cast<std::size_t>(list->rules_[i].kind)],
-                  list->rules_, i);
-  }
-  list->rules_.shrink_to_fit();
+  list->index_->build(list->rules_);
   return list;
 }
 
 SuffixMatch SuffixList::match(std::string_view host, SectionChoice sections) const noexcept {
   const Index& index = *index_;
-  const auto& normal = index.tables[static_cast<std::size_t>(SuffixRuleKind::normal)];
-  const auto& wildcard = index.tables[static_cast<std::size_t>(SuffixRuleKind::wildcard)];
-  const auto& exception = index.tables[static_cast<std::size_t>(SuffixRuleKind::exception)];
   SuffixMatch best;
   const SuffixRule* exception_rule = nullptr;
   std::size_t exception_labels = 0;
   std::uint32_t hash = hash_basis;
   std::size_t labels = 0;
-  // Only the rightmost labels, as many as the deepest rule has, can meet a
-  // rule; whether one more lies beyond them is all a wildcard needs to know.
+  // Label by label from the right, while the suffix is a name or a tail of
+  // one; whether one more label lies beyond is all a wildcard needs.
   for (std::size_t at = host.size(); at > 0 && labels < index.deepest;) {
     while (at > 0 && host[at - 1] != '.') hash = hash_step(hash, host[--at]);
     ++labels;
-    const std::string_view suffix = host.substr(at);
+    const Index::Slot* slot = index.find(hash, host.substr(at), rules_);
+    if (slot == nullptr) break;
     const bool label_beyond = at > 0;
-    // Equal counts: a rule that names the suffix is reported over the
-    // wildcard one label up that covers it.
-    if (const SuffixRule* rule = Index::find(normal, rules_, hash, suffix, sections)) {
-      best = {labels, rule};
-    }
-    if (label_beyond && labels + 1 > best.suffix_labels) {
-      if (const SuffixRule* rule = Index::find(wildcard, rules_, hash, suffix, sections)) {
-        best = {labels + 1, rule};
+    // Of the rules of one kind naming the suffix, the first in the list of
+    // the sections chosen, an ICANN one first under "all".
+    const SuffixRule* of_kind[3] = {nullptr, nullptr, nullptr};
+    for (std::uint32_t k = 0; k < slot->named_count; ++k) {
+      const std::uint32_t entry = index.named[slot->named_first + k];
+      const auto section = static_cast<SuffixSection>(entry >> Index::section_shift);
+      if ((sections == SectionChoice::icann && section != SuffixSection::icann) ||
+          (sections == SectionChoice::private_domains && section != SuffixSection::private_domains)) {
+        continue;
+      }
+      const SuffixRule*& held = of_kind[(entry >> Index::kind_shift) & 3u];
+      const SuffixRule* rule = &rules_[entry & Index::rule_mask];
+      if (held == nullptr || (held->section != SuffixSection::icann && section == SuffixSection::icann)) {
+        held = rule;
       }
     }
-    if (const SuffixRule* rule = Index::find(exception, rules_, hash, suffix, sections)) {
+    // Equal counts: a rule that names the suffix is reported over the
+    // wildcard one label up that covers it.
+    if (const SuffixRule* rule = of_kind[static_cast<std::size_t>(SuffixRuleKind::normal)]) {
+      best = {labels, rule};
+    }
+    const SuffixRule* wildcard = of_kind[static_cast<std::size_t>(SuffixRuleKind::wildcard)];
+    if (wildcard != nullptr && label_beyond && labels + 1 > best.suffix_labels) {
+      best = {labels + 1, wildcard};
+    }
+    if (const SuffixRule* rule = of_kind[static_cast<std::size_t>(SuffixRuleKind::exception)]) {
       exception_rule = rule;
       exception_labels = labels;
     }

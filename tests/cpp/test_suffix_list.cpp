@@ -8,6 +8,7 @@
 #include <array>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -16,6 +17,7 @@
 #include "host/normalize.hpp"
 #include "psl/site.hpp"
 #include "psl/suffix_list.hpp"
+#include "support/sizing.hpp"
 
 using namespace ravelin;
 
@@ -122,6 +124,141 @@ TEST(SuffixListParse, NameInBothSections) {
   EXPECT_EQ(list->match("a.shared.io", SectionChoice::all).rule, &rules[1]);
   EXPECT_EQ(list->match("a.shared.io", SectionChoice::icann).rule, &rules[1]);
   EXPECT_EQ(list->match("a.shared.io", SectionChoice::private_domains).rule, &rules[2]);
+}
+
+// The list's algorithm read plainly, rule by rule: what the index must give.
+SuffixMatch reference_match(const SuffixList& list, const std::string& host, SectionChoice sections) {
+  std::vector<std::string> labels;
+  std::istringstream in(host);
+  for (std::string label; std::getline(in, label, '.');) labels.push_back(label);
+  auto tail = [&](std::size_t count) {
+    std::string joined;
+    for (std::size_t i = labels.size() - count; i < labels.size(); ++i) {
+      joined += (joined.empty() ? "" : ".") + labels[i];
+    }
+    return joined;
+  };
+  const SuffixRule* best = nullptr;
+  std::size_t best_labels = 0;
+  const SuffixRule* exception = nullptr;
+  std::size_t exception_labels = 0;
+  // A rule met later replaces one of its kind and count only when it is
+  // ICANN's and the one held is not ("all" prefers ICANN, else the first).
+  auto better = [](const SuffixRule* held, const SuffixRule& rule) {
+    return held == nullptr ||
+           (held->section != SuffixSection::icann && rule.section == SuffixSection::icann);
+  };
+  for (const SuffixRule& rule : list.rules()) {
+    if ((sections == SectionChoice::icann && rule.section != SuffixSection::icann) ||
+        (sections == SectionChoice::private_domains && rule.section == SuffixSection::icann)) {
+      continue;
+    }
+    const std::size_t count = std::count(rule.name.begin(), rule.name.end(), '.') + 1u;
+    if (count > labels.size() || tail(count) != rule.name) continue;
+    if (rule.kind == SuffixRuleKind::exception) {
+      if (count > exception_labels || (count == exception_labels && better(exception, rule))) {
+        exception = &rule;
+        exception_labels = count;
+      }
+      continue;
+    }
+    const std::size_t covered = rule.kind == SuffixRuleKind::wildcard ? count + 1 : count;
+    if (covered > labels.size()) continue;
+    const bool same = best != nullptr && covered == best_labels && best->kind == rule.kind;
+    const bool normal_over_wildcard = best != nullptr && covered == best_labels &&
+                                      rule.kind == SuffixRuleKind::normal &&
+                                      best->kind == SuffixRuleKind::wildcard;
+    if (covered > best_labels || normal_over_wildcard || (same && better(best, rule))) {
+      best = &rule;
+      best_labels = covered;
+    }
+  }
+  if (exception != nullptr) return {exception_labels - 1, exception};
+  if (best != nullptr) return {best_labels, best};
+  return {1, nullptr};
+}
+
+// Random small lists over three letters, so that rules nest, repeat, share
+// names across kinds and sections, and hosts meet many of them.
+TEST(SuffixListMatch, IndexAgreesWithAPlainReading) {
+  std::mt19937 random(20261217);
+  auto name = [&](std::size_t labels) {
+    std::string text;
+    for (std::size_t i = 0; i < labels; ++i) {
+      text += (i ? "." : "") + std::string(1, static_cast<char>('a' + random() % 3));
+    }
+    return text;
+  };
+  const int lists = ravelin_test::random_cases(300);
+  std::size_t with_rule = 0, with_exception = 0;
+  for (int l = 0; l < lists; ++l) {
+    std::string text;
+    // Either section first, so that "all" must prefer ICANN's rule itself.
+    const bool private_first = random() % 2;
+    for (const std::string* marker : {private_first ? &private_begin : &icann_begin,
+                                      private_first ? &icann_begin : &private_begin}) {
+      text += *marker;
+      const std::size_t rules = 1 + random() % 12;
+      for (std::size_t r = 0; r < rules; ++r) {
+        const int kind = static_cast<int>(random() % 4);  // normal twice as often
+        text += kind == 2 ? "*." + name(1 + random() % 3) + "\n"
+                : kind == 3 ? "!" + name(2 + random() % 3) + "\n"
+                            : name(1 + random() % 4) + "\n";
+      }
+      text += marker == &icann_begin ? icann_end : private_end;
+    }
+    auto list = parse_ok(text);
+    ASSERT_TRUE(list);
+    for (int h = 0; h < 40; ++h) {
+      const std::string host = name(1 + random() % 6);
+      for (const SectionChoice sections :
+           {SectionChoice::all, SectionChoice::icann, SectionChoice::private_domains}) {
+        const SuffixMatch got = list->match(host, sections);
+        const SuffixMatch expected = reference_match(*list, host, sections);
+        ASSERT_EQ(got.suffix_labels, expected.suffix_labels) << host << "\n" << text;
+        ASSERT_EQ(got.rule, expected.rule) << host << "\n" << text;
+        with_rule += got.rule != nullptr;
+        with_exception += got.rule != nullptr && got.rule->kind == SuffixRuleKind::exception;
+      }
+    }
+  }
+  EXPECT_GT(with_rule, static_cast<std::size_t>(lists) * 40);
+  EXPECT_GT(with_exception, static_cast<std::size_t>(lists));
+}
+
+// Text that is nearly a list: every outcome is a list or an error on a line
+// of the text, never a crash.
+TEST(SuffixListParse, DamagedTextIsRefusedOnALine) {
+  const std::string base = icann_begin + "jp\n*.kobe.jp\n!city.kobe.jp\n" +
+                           "\xE9\xA3\x9F\xE7\x8B\xAE.cn\n" + icann_end + private_begin +
+                           "github.io\n" + private_end;
+  const std::size_t lines = std::count(base.begin(), base.end(), '\n');
+  std::mt19937 random(7);
+  const char bytes[] = {'.', '*', '!', '/', ' ', '\n', 'a', '\0', '\xC3', '\xA9', '='};
+  for (int i = 0; i < ravelin_test::random_cases(3000); ++i) {
+    std::string text = base;
+    for (int edits = 1 + static_cast<int>(random() % 3); edits > 0; --edits) {
+      const std::size_t at = random() % text.size();
+      if (random() % 2) {
+        text[at] = bytes[random() % sizeof bytes];
+      } else {
+        text.erase(at, 1);
+      }
+    }
+    std::size_t line = 0;
+    std::string error;
+    const auto list = SuffixList::parse(text, "test", line, error);
+    if (list) {
+      EXPECT_FALSE(list->rules().empty());
+      for (const SuffixRule& rule : list->rules()) {
+        const SuffixMatch match = list->match(rule.name, SectionChoice::all);
+        EXPECT_LE(match.suffix_labels, std::count(rule.name.begin(), rule.name.end(), '.') + 1u);
+      }
+    } else {
+      EXPECT_LE(line, lines + 1) << error;
+      EXPECT_FALSE(error.empty());
+    }
+  }
 }
 
 // ----------------------------------------------------- matching, built in
@@ -246,7 +383,7 @@ TEST(SuffixListBuiltin, EveryRuleOfTheFileWithItsSectionAndKind) {
                               : SectionChoice::private_domains;
     const std::size_t labels = std::count(rule.name.begin(), rule.name.end(), '.') + 1u;
     const std::string host =
-        expected.kind == SuffixRuleKind::normal ? rule.name : "zz-psl-test." + rule.name;
+        (expected.kind == SuffixRuleKind::normal ? "" : "zz-psl-test.") + std::string(rule.name);
     const SuffixMatch match = list.match(host, sections);
     const std::size_t expected_labels = expected.kind == SuffixRuleKind::normal     ? labels
                                         : expected.kind == SuffixRuleKind::wildcard ? labels + 1

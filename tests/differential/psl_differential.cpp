@@ -106,10 +106,10 @@ std::vector<std::string> hosts_from_rules(const SuffixList& list) {
     if (seen.insert(host).second) hosts.push_back(std::move(host));
   };
   for (const SuffixRule& rule : list.rules()) {
-    std::vector<std::string> names = {rule.name};
+    std::vector<std::string> names = {std::string(rule.name)};
     const std::size_t skip = rule.kind == SuffixRuleKind::normal ? 0
                              : rule.kind == SuffixRuleKind::wildcard ? 2 : 1;
-    const std::string written = rule.text.substr(skip);
+    const std::string written(rule.text.substr(skip));
     if (written != rule.name) names.push_back(written);
     for (const std::string& name : names) {
       add(name);
@@ -182,8 +182,8 @@ Names eligible_names(const SuffixList& list, SectionChoice sections) {
     const bool eligible = sections == SectionChoice::all ||
                           (sections == SectionChoice::icann) == (rule.section == SuffixSection::icann);
     if (!eligible) continue;
-    if (rule.kind == SuffixRuleKind::normal) names.normal.insert(rule.name);
-    if (rule.kind == SuffixRuleKind::wildcard) names.wildcard.insert(rule.name);
+    if (rule.kind == SuffixRuleKind::normal) names.normal.emplace(rule.name);
+    if (rule.kind == SuffixRuleKind::wildcard) names.wildcard.emplace(rule.name);
   }
   return names;
 }

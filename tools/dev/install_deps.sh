@@ -16,7 +16,7 @@ if [ "$what" = check ]; then
   debs+=(r-cran-knitr r-cran-rmarkdown pandoc r-cran-future r-cran-future.apply)
 fi
 if [ "$what" = bench ]; then
-  debs+=(libbenchmark-dev libicu-dev libidn2-dev libpsl-dev pkg-config r-cran-bench r-cran-urltools)
+  debs+=(libbenchmark-dev libicu-dev libidn2-dev pkg-config r-cran-bench r-cran-urltools)
 fi
 if [ "$what" = docs ]; then
   debs+=(r-cran-roxygen2)
