@@ -222,7 +222,7 @@ Rcpp::List host_parts_cpp(Rcpp::CharacterVector hosts, SEXP list, std::string se
         suffix[i] = form_part(element, input, form, form.suffix_begin, end);
         if (site.rule != nullptr) {
           section_column[i] = section_names[static_cast<R_xlen_t>(site.rule->section)];
-          rule[i] = ravelin_r::make_utf8(site.rule->text);
+          rule[i] = ravelin_r::make_utf8(site.rule->text.data(), site.rule->text.size());
         }
         const std::size_t registrable_begin = form.registrable_begin;
         if (registrable_begin == std::string::npos) return;
