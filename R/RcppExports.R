@@ -57,6 +57,22 @@ puny_decode_or_failure_cpp <- function(domains, strict) {
     .Call(`_ravelin_puny_decode_or_failure_cpp`, domains, strict)
 }
 
+host_site_part_cpp <- function(hosts, list, registrable, section, unknown, unicode_form, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length, url_rules) {
+    .Call(`_ravelin_host_site_part_cpp`, hosts, list, registrable, section, unknown, unicode_form, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length, url_rules)
+}
+
+host_parts_cpp <- function(hosts, list, section, unknown, unicode_form, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length, url_rules) {
+    .Call(`_ravelin_host_parts_cpp`, hosts, list, section, unknown, unicode_form, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length, url_rules)
+}
+
+suffix_list_parse_cpp <- function(text, source) {
+    .Call(`_ravelin_suffix_list_parse_cpp`, text, source)
+}
+
+suffix_list_info_cpp <- function(list) {
+    .Call(`_ravelin_suffix_list_info_cpp`, list)
+}
+
 url_host_cpp <- function(urls) {
     .Call(`_ravelin_url_host_cpp`, urls)
 }

@@ -85,16 +85,22 @@ check_unicode_version <- function(x, arg) {
   x
 }
 
-# The restriction level of the safe display: the default vector stands for
-# its first value, as with match.arg(), but only a whole name is taken.
-check_display_level <- function(level) {
-  levels <- c("moderate", "high")
-  if (identical(level, levels)) return(levels[[1L]])
-  if (!is.character(level) || length(level) != 1L || is.na(level) || !level %in% levels) {
-    stop(sprintf("`level` must be \"moderate\" or \"high\", not %s.", describe_value(level)),
-         call. = FALSE)
+# One of a few named choices: the default vector stands for its first value,
+# as with match.arg(), but only a whole name is taken.
+check_choice <- function(x, choices, arg) {
+  if (identical(x, choices)) return(choices[[1L]])
+  if (!is.character(x) || length(x) != 1L || is.na(x) || !x %in% choices) {
+    quoted <- paste0("\"", choices, "\"")
+    listed <- if (length(choices) == 2L) paste(quoted, collapse = " or ") else
+      paste0(paste(quoted[-length(quoted)], collapse = ", "), " or ", quoted[length(quoted)])
+    stop(sprintf("`%s` must be %s, not %s.", arg, listed, describe_value(x)), call. = FALSE)
   }
-  level
+  x
+}
+
+# The restriction level of the safe display.
+check_display_level <- function(level) {
+  check_choice(level, c("moderate", "high"), "level")
 }
 
 # A short description of a wrong argument for an error message: a single

@@ -16,6 +16,9 @@
 #'     their `xn--` Punycode form;
 #'   \item [validate_domain()]: label-by-label validation with a message and a
 #'     stable error code for each failure;
+#'   \item [registrable_domain()], [public_suffix()] and [host_parts()]: the
+#'     site of each host and its parts, from the Public Suffix List, built in
+#'     ([suffix_list_info()] says which) or read by [suffix_list()];
 #'   \item [unicode_versions()], [normalization_unicode_version()],
 #'     [backend_info()] and [compare_backends()]: what is built in.
 #' }
@@ -26,7 +29,9 @@
 #' The Unicode data tables are derived from the Unicode Character Database,
 #' the IDNA mapping table and the UTS #39 security data, copyright Unicode,
 #' Inc., under the Unicode licence:
-#' see the file `COPYRIGHTS` installed with the package.
+#' see the file `COPYRIGHTS` installed with the package. The built-in suffix
+#' list is derived from the Public Suffix List, under the Mozilla Public
+#' License 2.0, whose text that file holds too.
 #'
 #' @keywords internal
 #' @useDynLib ravelin, .registration = TRUE

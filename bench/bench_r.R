@@ -84,10 +84,10 @@ floor_identity <- floors$floor_identity
 floor_mkchar <- floors$floor_mkchar
 floor_mknew <- floors$floor_mknew
 
-ns_per_element <- function(expr_fun, x) {
+ns_per_element <- function(expr_fun, x, runs = iterations) {
   force(x)
   expr_fun(x)  # warm up: first touches of the strings and the tables
-  m <- bench::mark(expr_fun(x), iterations = iterations, check = FALSE,
+  m <- bench::mark(expr_fun(x), iterations = runs, check = FALSE,
                    memory = FALSE, filter_gc = FALSE, time_unit = "s")
   as.numeric(m$median) * 1e9 / length(x)
 }
@@ -475,6 +475,84 @@ for (job in names(codec_jobs)) {
 cat("goal: a name that fails costs puny_encode() and puny_decode() at most 3 times one that",
     "converts (clean: the names above; failing: each broken one way, NA with strict = FALSE)\n\n")
 rm(clean, failing)
+
+# Sites: registrable_domain() and public_suffix() on the million hosts of
+# each class, beside host_normalize() on the same hosts (the processing they
+# start with) and the two CRAN answers: urltools::suffix_extract(), whose
+# domain and suffix joined are the registrable domain, and
+# adaR::public_suffix(), which gives the public suffix alone. The peers are
+# timed over fewer runs, each taking seconds. Goals: registrable_domain() at
+# least 20 times faster than both peers and within 1.5 times
+# host_normalize().
+#
+# Agreement is the share of hosts on which both give the same string, or
+# both NA, each compared with our result in the form the peer writes:
+# urltools neither lowers nor maps hosts (its results keep the input's case
+# and form: ascii_mixed and idn_unicode differ on nearly every host, since
+# ours are normalised), its bundled list is years old (netlify.app,
+# edgekey.net, akamaiedge.net and other newer private suffixes are missing,
+# so their customers' hosts fall under "app" or "net"), and it gives NA for
+# an xn-- top-level label it does not list; adaR gives NA for every host
+# with a trailing dot and the Unicode form for an xn-- host (so it is
+# compared with form = "unicode" on idn_unicode and idn_ace), misses a
+# Unicode rule for a host written in xn-- form (xn--lesund-hua.no is under
+# the rule ålesund.no), and gives the parent rule for a host that is itself
+# a public suffix ("fr" for port.fr, where the suffix is the host itself).
+has_adar <- requireNamespace("adaR", quietly = TRUE)
+peer_runs <- min(iterations, 3L)
+same_or_both_na <- function(a, b) {
+  mean(ifelse(is.na(a) | is.na(b), is.na(a) & is.na(b), a == b))
+}
+urltools_site <- function(x) {
+  parts <- urltools::suffix_extract(x)
+  ifelse(is.na(parts$domain) | is.na(parts$suffix) | !nzchar(parts$suffix), NA_character_,
+         paste(parts$domain, parts$suffix, sep = "."))
+}
+site_rows <- list()
+for (cls in classes) {
+  hosts <- read_class(cls)
+  invisible(gc())
+  peer_form <- if (cls %in% c("idn_unicode", "idn_ace")) "unicode" else "ascii"
+  row <- data.frame(
+    class = cls,
+    normalize = ns_per_element(function(x) host_normalize(x), hosts),
+    site = ns_per_element(function(x) registrable_domain(x), hosts),
+    suffix = ns_per_element(function(x) public_suffix(x), hosts),
+    urltools = NA_real_, adar = NA_real_, urltools_agrees = NA_real_, adar_agrees = NA_real_,
+    stringsAsFactors = FALSE)
+  if (has_urltools) {
+    row$urltools <- ns_per_element(urltools_site, hosts, peer_runs)
+    ours <- registrable_domain(hosts, form = if (cls == "idn_unicode") "unicode" else "ascii")
+    row$urltools_agrees <- same_or_both_na(ours, urltools_site(hosts))
+  }
+  if (has_adar) {
+    row$adar <- ns_per_element(function(x) adaR::public_suffix(x), hosts, peer_runs)
+    row$adar_agrees <- same_or_both_na(public_suffix(hosts, form = peer_form),
+                                       adaR::public_suffix(hosts))
+  }
+  site_rows[[cls]] <- row
+  rm(hosts)
+}
+site_rows <- do.call(rbind, site_rows)
+cat(sprintf("Sites on %s hosts per class, median ns per host (peers over %d runs)\n",
+            format(n_hosts, big.mark = ","), peer_runs))
+cat(sprintf("%-12s %9s %9s %9s %9s %5s %10s %8s %5s %10s %8s %5s  %s\n", "class", "normalize",
+            "site", "suffix", "site/norm", "goal", "urltools", "/site", "goal", "adaR", "/site",
+            "goal", "agrees (urltools, adaR)"))
+for (i in seq_len(nrow(site_rows))) {
+  r <- site_rows[i, ]
+  faster <- function(ratio) if (is.na(ratio)) "-" else if (ratio >= 20) "ok" else "MISS"
+  cat(sprintf("%-12s %9.1f %9.1f %9.1f %9.2f %5s %10.1f %8.1f %5s %10.1f %8.1f %5s  %.1f%%, %.1f%%\n",
+              r$class, r$normalize, r$site, r$suffix, r$site / r$normalize,
+              verdict(r$site / r$normalize, 1.5), r$urltools, r$urltools / r$site,
+              faster(r$urltools / r$site), r$adar, r$adar / r$site, faster(r$adar / r$site),
+              100 * r$urltools_agrees, 100 * r$adar_agrees))
+}
+cat("goals: registrable_domain() (site) at least 20 times faster than urltools::suffix_extract()",
+    "and than adaR::public_suffix(), and at most 1.5 times host_normalize() on the same hosts;",
+    "agrees: the share of equal results with urltools / adaR (see the comment in bench/bench_r.R",
+    "for why they differ: urltools' old list and unnormalised hosts, adaR's NA for a trailing",
+    "dot and Unicode for xn-- hosts)\n\n")
 
 cat("/floor: over creating each result string from the input's bytes; /same: over",
     "handing back the input string itself\n")

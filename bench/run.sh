@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # What `make bench` runs: the C++ benchmark against ICU and libidn2 on 20,000
-# hosts per class, then the R functions against urltools on one million hosts
-# per class and against adaR on one million URLs, each ending in its table of
-# ratios. Raw output stays in the build folder (bench/peers.json,
-# bench/peers.txt, bench/adar-differences.txt).
+# hosts per class and against libpsl on registrable domains, then the R
+# functions against urltools and adaR on one million hosts per class and on
+# one million URLs, each ending in its table of ratios. Raw output stays in
+# the build folder (bench/peers.json, bench/peers.txt, bench/psl.json,
+# bench/adar-differences.txt).
 set -euo pipefail
 build=${1:-build}
 jobs=${2:-2}

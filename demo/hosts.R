@@ -68,3 +68,27 @@ cat("\nLookalikes:\n",
 print(data.frame(host = seen, unicode = looks$unicode, display = looks$display,
                  display_rule = looks$display_rule, imitates = imitates,
                  stringsAsFactors = FALSE), right = FALSE)
+
+# Whose host is it? The hosts of a log grouped by site (registrable domain,
+# from the Public Suffix List): every form of one host finds the same site,
+# and a private suffix (github.io, blogspot.com) makes each customer a site.
+log_urls <- c(
+  "https://www.bbc.co.uk/news", "http://NEWS.BBC.CO.UK/sport", "https://bbc.co.uk/",
+  "https://alice.github.io/notes", "https://bob.github.io/", "https://bob.github.io/cv",
+  "https://www.b\u00fccher.de/angebote", "http://xn--bcher-kva.de/impressum",
+  "https://example.blogspot.com/2024/", "https://shop.example.com.au/cart",
+  "https://www.city.kobe.jp/", "https://www.\u98df\u72ee.\u516c\u53f8.cn/",
+  "http://xn--85x722f.xn--55qx5d.cn/menu", "https://\u043f\u0440\u0438\u043c\u0435\u0440.\u0440\u0444/",
+  "https://m.example.co.jp/", "http://192.168.0.1:8080/admin", "https://co.uk/"
+)
+log_hosts <- url_host(log_urls)
+parts <- host_parts(log_hosts)
+cat("\nSites (registrable domains, from the Public Suffix List of ",
+    suffix_list_info()$date[[1L]], "):\n", sep = "")
+print(data.frame(host = log_hosts, site = parts$site, suffix = parts$suffix,
+                 section = parts$section, stringsAsFactors = FALSE), right = FALSE)
+cat("\nHosts per site, in the readable form (an address or a bare suffix has no site):\n")
+per_site <- sort(table(registrable_domain(log_hosts, form = "unicode"), useNA = "ifany"),
+                 decreasing = TRUE)
+print(data.frame(site = names(per_site), hosts = as.vector(per_site), stringsAsFactors = FALSE),
+      right = FALSE)

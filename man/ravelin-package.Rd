@@ -22,6 +22,9 @@ mislead;
 their \verb{xn--} Punycode form;
 \item \code{\link[=validate_domain]{validate_domain()}}: label-by-label validation with a message and a
 stable error code for each failure;
+\item \code{\link[=registrable_domain]{registrable_domain()}}, \code{\link[=public_suffix]{public_suffix()}} and \code{\link[=host_parts]{host_parts()}}: the
+site of each host and its parts, from the Public Suffix List, built in
+(\code{\link[=suffix_list_info]{suffix_list_info()}} says which) or read by \code{\link[=suffix_list]{suffix_list()}};
 \item \code{\link[=unicode_versions]{unicode_versions()}}, \code{\link[=normalization_unicode_version]{normalization_unicode_version()}},
 \code{\link[=backend_info]{backend_info()}} and \code{\link[=compare_backends]{compare_backends()}}: what is built in.
 }
@@ -33,7 +36,9 @@ where they hold non-ASCII text.
 The Unicode data tables are derived from the Unicode Character Database,
 the IDNA mapping table and the UTS #39 security data, copyright Unicode,
 Inc., under the Unicode licence:
-see the file \code{COPYRIGHTS} installed with the package.
+see the file \code{COPYRIGHTS} installed with the package. The built-in suffix
+list is derived from the Public Suffix List, under the Mozilla Public
+License 2.0, whose text that file holds too.
 }
 \author{
 \strong{Maintainer}: Ravelin authors \email{maintainers@ravelin.invalid}
@@ -41,6 +46,7 @@ see the file \code{COPYRIGHTS} installed with the package.
 Other contributors:
 \itemize{
   \item Unicode, Inc. (Unicode Character Database, IDNA mapping and UTS #39 security data from which the compiled tables are generated; see inst/COPYRIGHTS) [copyright holder]
+  \item Public Suffix List contributors (the Public Suffix List (Mozilla Public License 2.0) from which the compiled suffix list is generated; see inst/COPYRIGHTS) [copyright holder]
 }
 
 }

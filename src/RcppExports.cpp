@@ -180,6 +180,66 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// host_site_part_cpp
+Rcpp::CharacterVector host_site_part_cpp(Rcpp::CharacterVector hosts, SEXP list, bool registrable, std::string section, std::string unknown, bool unicode_form, std::string unicode_version, bool check_hyphens, bool use_std3_ascii_rules, bool verify_dns_length, bool url_rules);
+RcppExport SEXP _ravelin_host_site_part_cpp(SEXP hostsSEXP, SEXP listSEXP, SEXP registrableSEXP, SEXP sectionSEXP, SEXP unknownSEXP, SEXP unicode_formSEXP, SEXP unicode_versionSEXP, SEXP check_hyphensSEXP, SEXP use_std3_ascii_rulesSEXP, SEXP verify_dns_lengthSEXP, SEXP url_rulesSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< Rcpp::CharacterVector >::type hosts(hostsSEXP);
+    Rcpp::traits::input_parameter< SEXP >::type list(listSEXP);
+    Rcpp::traits::input_parameter< bool >::type registrable(registrableSEXP);
+    Rcpp::traits::input_parameter< std::string >::type section(sectionSEXP);
+    Rcpp::traits::input_parameter< std::string >::type unknown(unknownSEXP);
+    Rcpp::traits::input_parameter< bool >::type unicode_form(unicode_formSEXP);
+    Rcpp::traits::input_parameter< std::string >::type unicode_version(unicode_versionSEXP);
+    Rcpp::traits::input_parameter< bool >::type check_hyphens(check_hyphensSEXP);
+    Rcpp::traits::input_parameter< bool >::type use_std3_ascii_rules(use_std3_ascii_rulesSEXP);
+    Rcpp::traits::input_parameter< bool >::type verify_dns_length(verify_dns_lengthSEXP);
+    Rcpp::traits::input_parameter< bool >::type url_rules(url_rulesSEXP);
+    rcpp_result_gen = Rcpp::wrap(host_site_part_cpp(hosts, list, registrable, section, unknown, unicode_form, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length, url_rules));
+    return rcpp_result_gen;
+END_RCPP
+}
+// host_parts_cpp
+Rcpp::List host_parts_cpp(Rcpp::CharacterVector hosts, SEXP list, std::string section, std::string unknown, bool unicode_form, std::string unicode_version, bool check_hyphens, bool use_std3_ascii_rules, bool verify_dns_length, bool url_rules);
+RcppExport SEXP _ravelin_host_parts_cpp(SEXP hostsSEXP, SEXP listSEXP, SEXP sectionSEXP, SEXP unknownSEXP, SEXP unicode_formSEXP, SEXP unicode_versionSEXP, SEXP check_hyphensSEXP, SEXP use_std3_ascii_rulesSEXP, SEXP verify_dns_lengthSEXP, SEXP url_rulesSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< Rcpp::CharacterVector >::type hosts(hostsSEXP);
+    Rcpp::traits::input_parameter< SEXP >::type list(listSEXP);
+    Rcpp::traits::input_parameter< std::string >::type section(sectionSEXP);
+    Rcpp::traits::input_parameter< std::string >::type unknown(unknownSEXP);
+    Rcpp::traits::input_parameter< bool >::type unicode_form(unicode_formSEXP);
+    Rcpp::traits::input_parameter< std::string >::type unicode_version(unicode_versionSEXP);
+    Rcpp::traits::input_parameter< bool >::type check_hyphens(check_hyphensSEXP);
+    Rcpp::traits::input_parameter< bool >::type use_std3_ascii_rules(use_std3_ascii_rulesSEXP);
+    Rcpp::traits::input_parameter< bool >::type verify_dns_length(verify_dns_lengthSEXP);
+    Rcpp::traits::input_parameter< bool >::type url_rules(url_rulesSEXP);
+    rcpp_result_gen = Rcpp::wrap(host_parts_cpp(hosts, list, section, unknown, unicode_form, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length, url_rules));
+    return rcpp_result_gen;
+END_RCPP
+}
+// suffix_list_parse_cpp
+Rcpp::List suffix_list_parse_cpp(Rcpp::RawVector text, std::string source);
+RcppExport SEXP _ravelin_suffix_list_parse_cpp(SEXP textSEXP, SEXP sourceSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< Rcpp::RawVector >::type text(textSEXP);
+    Rcpp::traits::input_parameter< std::string >::type source(sourceSEXP);
+    rcpp_result_gen = Rcpp::wrap(suffix_list_parse_cpp(text, source));
+    return rcpp_result_gen;
+END_RCPP
+}
+// suffix_list_info_cpp
+Rcpp::List suffix_list_info_cpp(SEXP list);
+RcppExport SEXP _ravelin_suffix_list_info_cpp(SEXP listSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< SEXP >::type list(listSEXP);
+    rcpp_result_gen = Rcpp::wrap(suffix_list_info_cpp(list));
+    return rcpp_result_gen;
+END_RCPP
+}
 // url_host_cpp
 Rcpp::CharacterVector url_host_cpp(Rcpp::CharacterVector urls);
 RcppExport SEXP _ravelin_url_host_cpp(SEXP urlsSEXP) {
@@ -206,6 +266,10 @@ static const R_CallMethodDef CallEntries[] = {
     {"_ravelin_host_skeleton_cpp", (DL_FUNC) &_ravelin_host_skeleton_cpp, 6},
     {"_ravelin_puny_encode_or_failure_cpp", (DL_FUNC) &_ravelin_puny_encode_or_failure_cpp, 2},
     {"_ravelin_puny_decode_or_failure_cpp", (DL_FUNC) &_ravelin_puny_decode_or_failure_cpp, 2},
+    {"_ravelin_host_site_part_cpp", (DL_FUNC) &_ravelin_host_site_part_cpp, 11},
+    {"_ravelin_host_parts_cpp", (DL_FUNC) &_ravelin_host_parts_cpp, 10},
+    {"_ravelin_suffix_list_parse_cpp", (DL_FUNC) &_ravelin_suffix_list_parse_cpp, 2},
+    {"_ravelin_suffix_list_info_cpp", (DL_FUNC) &_ravelin_suffix_list_info_cpp, 1},
     {"_ravelin_url_host_cpp", (DL_FUNC) &_ravelin_url_host_cpp, 1},
     {NULL, NULL, 0}
 };

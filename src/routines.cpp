@@ -15,12 +15,14 @@
 #include "domain/url_input.hpp"
 #include "host/normalize.hpp"
 #include "punycode/backend.hpp"
+#include "r_options.h"
 #include "r_text.h"
 #include "security/display.hpp"
 #include "security/skeleton.hpp"
 #include "unicode/versions.hpp"
 
 using namespace ravelin;
+using ravelin_r::host_options;
 using ravelin_r::make_utf8;
 
 namespace {
@@ -146,17 +148,6 @@ std::string comparison_outcome(const PunycodeService& service, bool known_mode,
     return std::string("__ERROR__: ") + e.what();
   }
   return std::string("__ERROR__: ") + error_code_message(error);
-}
-
-NormalizeOptions host_options(const std::string& unicode_version, bool check_hyphens,
-                              bool use_std3_ascii_rules, bool verify_dns_length,
-                              bool url_rules = false) {
-  NormalizeOptions options{check_hyphens, use_std3_ascii_rules, verify_dns_length,
-                           default_unicode_version, url_rules};
-  if (!unicode_version_from_string(unicode_version.c_str(), options.version)) {
-    Rcpp::stop("Unsupported Unicode version: " + unicode_version);
-  }
-  return options;
 }
 
 // The R functions check the level; any other text is an error here too.
