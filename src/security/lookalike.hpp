@@ -24,6 +24,13 @@ constexpr std::size_t lookalike_kind_count = 6;
 // "homograph", "diacritic", ...
 const char* lookalike_kind_name(LookalikeKind kind) noexcept;
 
+// What "diacritic" compares: text[0, size) in NFD with its nonspacing marks
+// removed, its skeleton, and that with its marks removed again (so that
+// "ø", whose prototype is "o" with a combining stroke, folds to "o").
+// False, leaving out with no meaning, for a version outside the registry or
+// text that is not valid UTF-8.
+bool lookalike_fold(const char* text, std::size_t size, UnicodeVersion version, std::string& out);
+
 struct LookalikeOptions {
   NormalizeOptions host;  // how hosts and targets are normalised
   SectionChoice sections = SectionChoice::all;

@@ -1,0 +1,386 @@
+#include "security/lookalike.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "core/utf8.hpp"
+#include "psl/site.hpp"
+#include "security/scratch.hpp"
+#include "security/skeleton.hpp"
+#include "unicode/nfc.hpp"
+#include "unicode/tables.hpp"
+
+namespace ravelin {
+
+using namespace security_detail;
+
+const char* lookalike_kind_name(LookalikeKind kind) noexcept {
+  switch (kind) {
+    case LookalikeKind::homograph: return "homograph";
+    case LookalikeKind::diacritic: return "diacritic";
+    case LookalikeKind::typo: return "typo";
+    case LookalikeKind::suffix: return "suffix";
+    case LookalikeKind::embedded: return "embedded";
+    case LookalikeKind::combo: return "combo";
+  }
+  return "";
+}
+
+namespace {
+
+template <class Tables>
+std::size_t drop_nonspacing_marks(std::uint32_t* points, std::size_t count) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (points[i] < 0x300 || !Tables::is_nonspacing_mark(points[i])) points[kept++] = points[i];
+  }
+  return kept;
+}
+
+}  // namespace
+
+bool lookalike_fold(const char* text, std::size_t size, UnicodeVersion version, std::string& out) {
+  return with_unicode_tables(version, false, [&](auto tables) {
+    using Tables = decltype(tables);
+    SecurityScratch scratch;
+    std::size_t count = 0;
+    if (!decode_into(text, size, scratch.points, count)) return false;
+    std::size_t nfd_size = nfd_into<Tables>(scratch.points.data.get(), count, scratch.nfd, scratch.order);
+    nfd_size = drop_nonspacing_marks<Tables>(scratch.nfd.data.get(), nfd_size);
+    std::string bare;
+    append_utf8(bare, scratch.nfd.data.get(), nfd_size);
+    std::string skeleton;
+    if (!text_skeleton(bare.data(), bare.size(), version, skeleton)) return false;
+    // A skeleton is in NFD already: its marks are removed as they stand.
+    if (!decode_into(skeleton.data(), skeleton.size(), scratch.points, count)) return false;
+    count = drop_nonspacing_marks<Tables>(scratch.points.data.get(), count);
+    out.clear();
+    append_utf8(out, scratch.points.data.get(), count);
+    return true;
+  });
+}
+
+namespace {
+
+using TargetList = std::vector<std::uint32_t>;  // target indices, ascending
+constexpr std::uint32_t no_target = std::numeric_limits<std::uint32_t>::max();
+
+// Keys are views of strings the index keeps, so that a host's pieces are
+// looked up as views, without a copy.
+class KeyIndex {
+ public:
+  void add(std::string_view key, std::uint32_t target, std::deque<std::string>& storage) {
+    auto found = map_.find(key);
+    if (found == map_.end()) {
+      storage.emplace_back(key);
+      found = map_.emplace(std::string_view(storage.back()), TargetList{}).first;
+    }
+    if (found->second.empty() || found->second.back() != target) found->second.push_back(target);
+  }
+  const TargetList* find(std::string_view key) const {
+    const auto found = map_.find(key);
+    return found == map_.end() ? nullptr : &found->second;
+  }
+  std::uint32_t first(std::string_view key) const {
+    const TargetList* list = find(key);
+    return list == nullptr ? no_target : list->front();
+  }
+
+ private:
+  std::unordered_map<std::string_view, TargetList> map_;
+};
+
+// a and b are one edit apart: one character omitted, inserted or replaced,
+// or two neighbours swapped.
+bool one_edit_apart(std::string_view a, std::string_view b) {
+  if (a.size() > b.size()) std::swap(a, b);
+  if (b.size() - a.size() > 1) return false;
+  std::size_t i = 0;
+  while (i < a.size() && a[i] == b[i]) ++i;
+  if (a.size() != b.size()) return a.substr(i) == b.substr(i + 1);
+  if (i == a.size()) return false;
+  if (a.substr(i + 1) == b.substr(i + 1)) return true;
+  return i + 1 < a.size() && a[i] == b[i + 1] && a[i + 1] == b[i] && a.substr(i + 2) == b.substr(i + 2);
+}
+
+std::string_view strip_root_dot(std::string_view name) {
+  if (!name.empty() && name.back() == '.') name.remove_suffix(1);
+  return name;
+}
+
+// The pieces of a host's site in its forms; false when it has none.
+struct SitePieces {
+  std::string_view site;           // the registrable domain, ASCII
+  std::string_view label;          // its registrable label, ASCII
+  std::string_view suffix;         // its public suffix, ASCII
+  std::string_view unicode_label;  // the registrable label, Unicode
+  std::string_view subdomain;      // the labels left of the registrable domain, ASCII
+};
+
+bool site_pieces(const SiteOutcome& outcome, const std::string& ascii, const std::string& unicode,
+                 SitePieces& pieces) {
+  if (!outcome.host.ok || !outcome.has_suffix || outcome.registrable_begin == std::string::npos) {
+    return false;
+  }
+  const std::string_view a = strip_root_dot(ascii);
+  const std::string_view u = strip_root_dot(unicode);
+  pieces.site = a.substr(outcome.registrable_begin);
+  pieces.label = a.substr(outcome.registrable_begin,
+                          outcome.suffix_begin - 1 - outcome.registrable_begin);
+  pieces.suffix = a.substr(outcome.suffix_begin);
+  pieces.unicode_label =
+      u.substr(outcome.unicode_registrable_begin,
+               outcome.unicode_suffix_begin - 1 - outcome.unicode_registrable_begin);
+  pieces.subdomain = outcome.registrable_begin == 0 ? std::string_view()
+                                                    : a.substr(0, outcome.registrable_begin - 1);
+  return true;
+}
+
+bool is_ascii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+}  // namespace
+
+struct LookalikeIndex::Impl {
+  LookalikeOptions options;
+  const SuffixList* list = nullptr;
+  std::vector<std::size_t> rejected;
+  std::vector<std::string> labels;  // each target's registrable label, ASCII, by index
+  std::deque<std::string> storage;
+  KeyIndex sites;       // registrable domain
+  KeyIndex by_label;    // registrable label
+  KeyIndex skeletons;   // skeleton of the Unicode label
+  KeyIndex folds;       // lookalike_fold of the Unicode label
+  KeyIndex deletions;   // label, and label less one character (typo length only)
+  KeyIndex hyphenated;  // label and suffix joined by hyphens: "paypal-com"
+  std::size_t hyphenated_parts = 0;
+  std::unordered_set<std::string_view> words;
+  std::vector<std::size_t> word_sizes;
+  std::vector<std::string> word_storage;
+  std::vector<std::size_t> target_map;  // index among accepted targets -> index given
+
+  // Per-host buffers.
+  mutable std::string ascii, unicode, skeleton, fold, key;
+
+  bool wants(LookalikeKind kind) const {
+    return (options.kinds >> static_cast<unsigned>(kind) & 1u) != 0;
+  }
+
+  void skeleton_and_fold(std::string_view label, std::string& skeleton_out,
+                         std::string& fold_out) const {
+    if (!text_skeleton(label.data(), label.size(), options.host.version, skeleton_out)) {
+      skeleton_out.clear();
+    }
+    // An ASCII label whose skeleton is ASCII holds no mark to remove.
+    if (is_ascii(label) && is_ascii(skeleton_out)) {
+      fold_out = skeleton_out;
+    } else if (!lookalike_fold(label.data(), label.size(), options.host.version, fold_out)) {
+      fold_out.clear();
+    }
+  }
+
+  LookalikeMatch match(const char* text, std::size_t size) const;
+};
+
+LookalikeIndex::LookalikeIndex(const std::vector<std::string>& targets,
+                               const std::vector<std::string>& words, const SuffixList& list,
+                               const LookalikeOptions& options)
+    : impl_(std::make_unique<Impl>()) {
+  Impl& d = *impl_;
+  d.options = options;
+  d.list = &list;
+  std::string ascii, unicode, skeleton, fold;
+  for (std::size_t given = 0; given < targets.size(); ++given) {
+    const std::string& target = targets[given];
+    const SiteOutcome outcome =
+        host_site_into(target.data(), target.size(), options.host, list, options.sections,
+                       UnknownSuffix::implicit, ascii, &unicode);
+    SitePieces pieces;
+    if (!site_pieces(outcome, ascii, unicode, pieces) || d.target_map.size() >= no_target) {
+      d.rejected.push_back(given);
+      continue;
+    }
+    const auto index = static_cast<std::uint32_t>(d.target_map.size());
+    d.target_map.push_back(given);
+    d.labels.emplace_back(pieces.label);
+    d.sites.add(pieces.site, index, d.storage);
+    d.by_label.add(pieces.label, index, d.storage);
+    d.skeleton_and_fold(pieces.unicode_label, skeleton, fold);
+    d.skeletons.add(skeleton, index, d.storage);
+    d.folds.add(fold, index, d.storage);
+    if (pieces.label.size() >= options.typo_min_length) {
+      d.deletions.add(pieces.label, index, d.storage);
+      std::string less;
+      for (std::size_t i = 0; i < pieces.label.size(); ++i) {
+        // Deleting any one of a run of equal characters gives one key.
+        if (i > 0 && pieces.label[i] == pieces.label[i - 1]) continue;
+        less.assign(pieces.label.substr(0, i));
+        less.append(pieces.label.substr(i + 1));
+        d.deletions.add(less, index, d.storage);
+      }
+    }
+    std::string joined(pieces.label);
+    joined += '-';
+    joined.append(pieces.suffix);
+    std::replace(joined.begin(), joined.end(), '.', '-');
+    d.hyphenated_parts =
+        std::max(d.hyphenated_parts,
+                 static_cast<std::size_t>(std::count(joined.begin(), joined.end(), '-')) + 1);
+    d.hyphenated.add(joined, index, d.storage);
+  }
+  d.word_storage.reserve(words.size());
+  for (const std::string& word : words) {
+    if (word.empty()) continue;
+    d.word_storage.push_back(word);
+  }
+  for (const std::string& word : d.word_storage) {
+    d.words.insert(word);
+    if (std::find(d.word_sizes.begin(), d.word_sizes.end(), word.size()) == d.word_sizes.end()) {
+      d.word_sizes.push_back(word.size());
+    }
+  }
+}
+
+LookalikeIndex::~LookalikeIndex() = default;
+
+const std::vector<std::size_t>& LookalikeIndex::rejected_targets() const noexcept {
+  return impl_->rejected;
+}
+
+LookalikeMatch LookalikeIndex::match(const char* text, std::size_t size) const {
+  return impl_->match(text, size);
+}
+
+LookalikeMatch LookalikeIndex::Impl::match(const char* text, std::size_t size) const {
+  LookalikeMatch result;
+  if (target_map.empty()) return result;
+  const SiteOutcome outcome = host_site_into(text, size, options.host, *list, options.sections,
+                                             UnknownSuffix::implicit, ascii, &unicode);
+  SitePieces host;
+  if (!site_pieces(outcome, ascii, unicode, host)) return result;
+  if (sites.find(host.site) != nullptr) return result;
+  const std::string_view label = host.label;
+
+  auto found = [&](std::uint32_t target, LookalikeKind kind) {
+    result.found = true;
+    result.target = target_map[target];
+    result.kind = kind;
+    result.distance = kind == LookalikeKind::typo ? 1 : 0;
+    return result;
+  };
+  // The first target of list whose label differs from the host's.
+  auto first_other_label = [&](const TargetList* list) {
+    if (list != nullptr) {
+      for (const std::uint32_t target : *list) {
+        if (labels[target] != label) return target;
+      }
+    }
+    return no_target;
+  };
+
+  if (wants(LookalikeKind::homograph) || wants(LookalikeKind::diacritic)) {
+    skeleton_and_fold(host.unicode_label, skeleton, fold);
+    if (wants(LookalikeKind::homograph)) {
+      const std::uint32_t target = first_other_label(skeletons.find(skeleton));
+      if (target != no_target) return found(target, LookalikeKind::homograph);
+    }
+    if (wants(LookalikeKind::diacritic)) {
+      const std::uint32_t target = first_other_label(folds.find(fold));
+      if (target != no_target) return found(target, LookalikeKind::diacritic);
+    }
+  }
+
+  if (wants(LookalikeKind::typo) && label.size() + 1 >= options.typo_min_length) {
+    std::uint32_t best = no_target;
+    auto consider = [&](std::string_view key) {
+      const TargetList* list = deletions.find(key);
+      if (list == nullptr) return;
+      for (const std::uint32_t target : *list) {
+        if (target >= best) break;
+        if (one_edit_apart(label, labels[target])) best = target;
+      }
+    };
+    consider(label);
+    for (std::size_t i = 0; i < label.size(); ++i) {
+      if (i > 0 && label[i] == label[i - 1]) continue;
+      key.assign(label.substr(0, i));
+      key.append(label.substr(i + 1));
+      consider(key);
+    }
+    if (best != no_target) return found(best, LookalikeKind::typo);
+  }
+
+  // The host is no target's site, so a target with its label has another
+  // suffix.
+  if (wants(LookalikeKind::suffix)) {
+    const std::uint32_t target = by_label.first(label);
+    if (target != no_target) return found(target, LookalikeKind::suffix);
+  }
+
+  if (wants(LookalikeKind::embedded)) {
+    std::uint32_t best = no_target;
+    // A target's whole name as labels of the subdomain begins with its
+    // label, so the label alone finds it.
+    std::string_view rest = host.subdomain;
+    while (!rest.empty()) {
+      const std::size_t dot = rest.find('.');
+      best = std::min(best, by_label.first(rest.substr(0, dot)));
+      rest = dot == std::string_view::npos ? std::string_view() : rest.substr(dot + 1);
+    }
+    rest = strip_root_dot(ascii);
+    while (!rest.empty()) {
+      const std::size_t dot = rest.find('.');
+      const std::string_view host_label = rest.substr(0, dot);
+      // Every run of two or more whole hyphen-separated parts, up to the
+      // most parts of any joined name.
+      for (std::size_t start = 0;;) {
+        std::size_t end = host_label.find('-', start);
+        for (std::size_t parts = 1; parts < hyphenated_parts && end != std::string_view::npos;
+             ++parts) {
+          end = host_label.find('-', end + 1);
+          const std::size_t stop = end == std::string_view::npos ? host_label.size() : end;
+          best = std::min(best, hyphenated.first(host_label.substr(start, stop - start)));
+        }
+        const std::size_t hyphen = host_label.find('-', start);
+        if (hyphen == std::string_view::npos) break;
+        start = hyphen + 1;
+      }
+      rest = dot == std::string_view::npos ? std::string_view() : rest.substr(dot + 1);
+    }
+    if (best != no_target) return found(best, LookalikeKind::embedded);
+  }
+
+  if (wants(LookalikeKind::combo)) {
+    std::uint32_t best = no_target;
+    auto joined_to = [&](std::string_view rest, bool hyphen_first) {
+      best = std::min(best, by_label.first(rest));
+      if (rest.size() > 1) {
+        const std::string_view bare = hyphen_first ? rest.substr(1) : rest.substr(0, rest.size() - 1);
+        if ((hyphen_first ? rest.front() : rest.back()) == '-') {
+          best = std::min(best, by_label.first(bare));
+        }
+      }
+    };
+    for (const std::size_t n : word_sizes) {
+      if (n >= label.size()) continue;
+      if (words.count(label.substr(0, n)) != 0) joined_to(label.substr(n), true);
+      if (words.count(label.substr(label.size() - n)) != 0) {
+        joined_to(label.substr(0, label.size() - n), false);
+      }
+    }
+    if (best != no_target) return found(best, LookalikeKind::combo);
+  }
+  return result;
+}
+
+}  // namespace ravelin
