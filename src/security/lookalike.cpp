@@ -22,14 +22,20 @@ namespace ravelin {
 
 using namespace security_detail;
 
-const char* lookalike_kind_name(LookalikeKind kind) noexcept {
+const char *lookalike_kind_name(LookalikeKind kind) noexcept {
   switch (kind) {
-    case LookalikeKind::homograph: return "homograph";
-    case LookalikeKind::diacritic: return "diacritic";
-    case LookalikeKind::typo: return "typo";
-    case LookalikeKind::suffix: return "suffix";
-    case LookalikeKind::embedded: return "embedded";
-    case LookalikeKind::combo: return "combo";
+    case LookalikeKind::homograph:
+      return "homograph";
+    case LookalikeKind::diacritic:
+      return "diacritic";
+    case LookalikeKind::typo:
+      return "typo";
+    case LookalikeKind::suffix:
+      return "suffix";
+    case LookalikeKind::embedded:
+      return "embedded";
+    case LookalikeKind::combo:
+      return "combo";
   }
   return "";
 }
@@ -37,7 +43,7 @@ const char* lookalike_kind_name(LookalikeKind kind) noexcept {
 namespace {
 
 template <class Tables>
-std::size_t drop_nonspacing_marks(std::uint32_t* points, std::size_t count) {
+std::size_t drop_nonspacing_marks(std::uint32_t *points, std::size_t count) {
   std::size_t kept = 0;
   for (std::size_t i = 0; i < count; ++i) {
     if (points[i] < 0x300 || !Tables::is_nonspacing_mark(points[i])) points[kept++] = points[i];
@@ -47,13 +53,14 @@ std::size_t drop_nonspacing_marks(std::uint32_t* points, std::size_t count) {
 
 }  // namespace
 
-bool lookalike_fold(const char* text, std::size_t size, UnicodeVersion version, std::string& out) {
+bool lookalike_fold(const char *text, std::size_t size, UnicodeVersion version, std::string &out) {
   return with_unicode_tables(version, false, [&](auto tables) {
     using Tables = decltype(tables);
     SecurityScratch scratch;
     std::size_t count = 0;
     if (!decode_into(text, size, scratch.points, count)) return false;
-    std::size_t nfd_size = nfd_into<Tables>(scratch.points.data.get(), count, scratch.nfd, scratch.order);
+    std::size_t nfd_size =
+        nfd_into<Tables>(scratch.points.data.get(), count, scratch.nfd, scratch.order);
     nfd_size = drop_nonspacing_marks<Tables>(scratch.nfd.data.get(), nfd_size);
     std::string bare;
     append_utf8(bare, scratch.nfd.data.get(), nfd_size);
@@ -77,7 +84,7 @@ constexpr std::uint32_t no_target = std::numeric_limits<std::uint32_t>::max();
 // looked up as views, without a copy.
 class KeyIndex {
  public:
-  void add(std::string_view key, std::uint32_t target, std::deque<std::string>& storage) {
+  void add(std::string_view key, std::uint32_t target, std::deque<std::string> &storage) {
     auto found = map_.find(key);
     if (found == map_.end()) {
       storage.emplace_back(key);
@@ -85,12 +92,12 @@ class KeyIndex {
     }
     if (found->second.empty() || found->second.back() != target) found->second.push_back(target);
   }
-  const TargetList* find(std::string_view key) const {
+  const TargetList *find(std::string_view key) const {
     const auto found = map_.find(key);
     return found == map_.end() ? nullptr : &found->second;
   }
   std::uint32_t first(std::string_view key) const {
-    const TargetList* list = find(key);
+    const TargetList *list = find(key);
     return list == nullptr ? no_target : list->front();
   }
 
@@ -108,7 +115,8 @@ bool one_edit_apart(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return a.substr(i) == b.substr(i + 1);
   if (i == a.size()) return false;
   if (a.substr(i + 1) == b.substr(i + 1)) return true;
-  return i + 1 < a.size() && a[i] == b[i + 1] && a[i + 1] == b[i] && a.substr(i + 2) == b.substr(i + 2);
+  return i + 1 < a.size() && a[i] == b[i + 1] && a[i + 1] == b[i] &&
+         a.substr(i + 2) == b.substr(i + 2);
 }
 
 std::string_view strip_root_dot(std::string_view name) {
@@ -125,16 +133,16 @@ struct SitePieces {
   std::string_view subdomain;      // the labels left of the registrable domain, ASCII
 };
 
-bool site_pieces(const SiteOutcome& outcome, const std::string& ascii, const std::string& unicode,
-                 SitePieces& pieces) {
+bool site_pieces(const SiteOutcome &outcome, const std::string &ascii, const std::string &unicode,
+                 SitePieces &pieces) {
   if (!outcome.host.ok || !outcome.has_suffix || outcome.registrable_begin == std::string::npos) {
     return false;
   }
   const std::string_view a = strip_root_dot(ascii);
   const std::string_view u = strip_root_dot(unicode);
   pieces.site = a.substr(outcome.registrable_begin);
-  pieces.label = a.substr(outcome.registrable_begin,
-                          outcome.suffix_begin - 1 - outcome.registrable_begin);
+  pieces.label =
+      a.substr(outcome.registrable_begin, outcome.suffix_begin - 1 - outcome.registrable_begin);
   pieces.suffix = a.substr(outcome.suffix_begin);
   pieces.unicode_label =
       u.substr(outcome.unicode_registrable_begin,
@@ -153,7 +161,7 @@ bool is_ascii(std::string_view text) {
 
 struct LookalikeIndex::Impl {
   LookalikeOptions options;
-  const SuffixList* list = nullptr;
+  const SuffixList *list = nullptr;
   std::vector<std::size_t> rejected;
   std::vector<std::string> labels;  // each target's registrable label, ASCII, by index
   std::deque<std::string> storage;
@@ -176,8 +184,8 @@ struct LookalikeIndex::Impl {
     return (options.kinds >> static_cast<unsigned>(kind) & 1u) != 0;
   }
 
-  void skeleton_and_fold(std::string_view label, std::string& skeleton_out,
-                         std::string& fold_out) const {
+  void skeleton_and_fold(std::string_view label, std::string &skeleton_out,
+                         std::string &fold_out) const {
     if (!text_skeleton(label.data(), label.size(), options.host.version, skeleton_out)) {
       skeleton_out.clear();
     }
@@ -189,19 +197,19 @@ struct LookalikeIndex::Impl {
     }
   }
 
-  LookalikeMatch match(const char* text, std::size_t size) const;
+  LookalikeMatch match(const char *text, std::size_t size) const;
 };
 
-LookalikeIndex::LookalikeIndex(const std::vector<std::string>& targets,
-                               const std::vector<std::string>& words, const SuffixList& list,
-                               const LookalikeOptions& options)
+LookalikeIndex::LookalikeIndex(const std::vector<std::string> &targets,
+                               const std::vector<std::string> &words, const SuffixList &list,
+                               const LookalikeOptions &options)
     : impl_(std::make_unique<Impl>()) {
-  Impl& d = *impl_;
+  Impl &d = *impl_;
   d.options = options;
   d.list = &list;
   std::string ascii, unicode, skeleton, fold;
   for (std::size_t given = 0; given < targets.size(); ++given) {
-    const std::string& target = targets[given];
+    const std::string &target = targets[given];
     const SiteOutcome outcome =
         host_site_into(target.data(), target.size(), options.host, list, options.sections,
                        UnknownSuffix::implicit, ascii, &unicode);
@@ -239,11 +247,11 @@ LookalikeIndex::LookalikeIndex(const std::vector<std::string>& targets,
     d.hyphenated.add(joined, index, d.storage);
   }
   d.word_storage.reserve(words.size());
-  for (const std::string& word : words) {
+  for (const std::string &word : words) {
     if (word.empty()) continue;
     d.word_storage.push_back(word);
   }
-  for (const std::string& word : d.word_storage) {
+  for (const std::string &word : d.word_storage) {
     d.words.insert(word);
     if (std::find(d.word_sizes.begin(), d.word_sizes.end(), word.size()) == d.word_sizes.end()) {
       d.word_sizes.push_back(word.size());
@@ -253,15 +261,15 @@ LookalikeIndex::LookalikeIndex(const std::vector<std::string>& targets,
 
 LookalikeIndex::~LookalikeIndex() = default;
 
-const std::vector<std::size_t>& LookalikeIndex::rejected_targets() const noexcept {
+const std::vector<std::size_t> &LookalikeIndex::rejected_targets() const noexcept {
   return impl_->rejected;
 }
 
-LookalikeMatch LookalikeIndex::match(const char* text, std::size_t size) const {
+LookalikeMatch LookalikeIndex::match(const char *text, std::size_t size) const {
   return impl_->match(text, size);
 }
 
-LookalikeMatch LookalikeIndex::Impl::match(const char* text, std::size_t size) const {
+LookalikeMatch LookalikeIndex::Impl::match(const char *text, std::size_t size) const {
   LookalikeMatch result;
   if (target_map.empty()) return result;
   const SiteOutcome outcome = host_site_into(text, size, options.host, *list, options.sections,
@@ -279,7 +287,7 @@ LookalikeMatch LookalikeIndex::Impl::match(const char* text, std::size_t size) c
     return result;
   };
   // The first target of list whose label differs from the host's.
-  auto first_other_label = [&](const TargetList* list) {
+  auto first_other_label = [&](const TargetList *list) {
     if (list != nullptr) {
       for (const std::uint32_t target : *list) {
         if (labels[target] != label) return target;
@@ -303,7 +311,7 @@ LookalikeMatch LookalikeIndex::Impl::match(const char* text, std::size_t size) c
   if (wants(LookalikeKind::typo) && label.size() + 1 >= options.typo_min_length) {
     std::uint32_t best = no_target;
     auto consider = [&](std::string_view key) {
-      const TargetList* list = deletions.find(key);
+      const TargetList *list = deletions.find(key);
       if (list == nullptr) return;
       for (const std::uint32_t target : *list) {
         if (target >= best) break;
@@ -365,7 +373,8 @@ LookalikeMatch LookalikeIndex::Impl::match(const char* text, std::size_t size) c
     auto joined_to = [&](std::string_view rest, bool hyphen_first) {
       best = std::min(best, by_label.first(rest));
       if (rest.size() > 1) {
-        const std::string_view bare = hyphen_first ? rest.substr(1) : rest.substr(0, rest.size() - 1);
+        const std::string_view bare =
+            hyphen_first ? rest.substr(1) : rest.substr(0, rest.size() - 1);
         if ((hyphen_first ? rest.front() : rest.back()) == '-') {
           best = std::min(best, by_label.first(bare));
         }
