@@ -43,14 +43,14 @@ struct Expected {
   LookalikeKind kind = LookalikeKind::homograph;
 };
 
-std::string describe(const LookalikeMatch &match) {
+std::string describe(const LookalikeMatch& match) {
   if (!match.found) return "no match";
   return std::string(lookalike_kind_name(match.kind)) + " of target " +
          std::to_string(match.target) + " at distance " + std::to_string(match.distance);
 }
 
-void expect_matches(const LookalikeIndex &index, const std::vector<Expected> &cases) {
-  for (const Expected &c : cases) {
+void expect_matches(const LookalikeIndex& index, const std::vector<Expected>& cases) {
+  for (const Expected& c : cases) {
     const LookalikeMatch match = index.match(c.host.data(), c.host.size());
     if (!c.target) {
       EXPECT_FALSE(match.found) << c.host << ": " << describe(match);
@@ -201,7 +201,7 @@ TEST(Lookalike, KindsSwitchedOffAndTheOrderOfTargets) {
   expect_matches(own, {{"paypal-login.net", std::nullopt}, {"paypalkasse.de", 0, combo}});
 }
 
-std::string skeleton_of(const std::string &text) {
+std::string skeleton_of(const std::string& text) {
   std::string out;
   EXPECT_TRUE(text_skeleton(text.data(), text.size(), UnicodeVersion::v17_0_0, out)) << text;
   return out;
@@ -211,7 +211,7 @@ std::string skeleton_of(const std::string &text) {
 // doubled, replaced (by any letter, digit or hyphen, which covers a key
 // next to it, a vowel swap and a bit flip that stays a host character),
 // each letter, digit or hyphen inserted, two neighbours swapped.
-std::vector<std::string> single_edits(const std::string &label) {
+std::vector<std::string> single_edits(const std::string& label) {
   const std::string alphabet = "abcdefghijklmnopqrstuvwxyz0123456789-";
   std::vector<std::string> edits;
   for (std::size_t i = 0; i < label.size(); ++i) {
@@ -240,36 +240,36 @@ TEST(Lookalike, EveryGeneratedFormIsFoundWithItsKind) {
   const std::vector<Target> targets = {
       {"paypal", "com"}, {"wellsfargo", "com"}, {"amazon", "co.uk"}, {"t-mobile", "de"}};
   std::vector<std::string> names;
-  for (const Target &t : targets) names.push_back(t.label + "." + t.suffix);
+  for (const Target& t : targets) names.push_back(t.label + "." + t.suffix);
   const LookalikeIndex index(names, default_words, SuffixList::builtin(), options_for());
   const std::vector<std::string> suffixes = {"com",    "net",   "org", "co",        "de",
                                              "com.br", "co.uk", "io",  "github.io", "xyz"};
   std::size_t checked = 0;
   for (std::size_t t = 0; t < targets.size(); ++t) {
-    const std::string &label = targets[t].label;
-    const std::string &own = targets[t].suffix;
+    const std::string& label = targets[t].label;
+    const std::string& own = targets[t].suffix;
     std::string dotted_suffix = own;
     std::replace(dotted_suffix.begin(), dotted_suffix.end(), '.', '-');
     std::vector<Expected> cases;
-    for (const std::string &edit : single_edits(label)) {
+    for (const std::string& edit : single_edits(label)) {
       // A leading or trailing hyphen is no host label without the hyphen
       // checks, which these options leave off; the edit stays a typo.
       const LookalikeKind kind = skeleton_of(edit) == skeleton_of(label) ? homograph : typo;
       cases.push_back({edit + "." + own, t, kind});
       cases.push_back({"www." + edit + ".net", t, kind});
     }
-    for (const std::string &other : suffixes) {
+    for (const std::string& other : suffixes) {
       if (other != own) cases.push_back({label + "." + other, t, suffix});
     }
-    for (const std::string &host :
+    for (const std::string& host :
          {label + "." + own + ".secure-check.net", label + ".secure-login.net",
           "a." + label + ".b.example", label + "-" + dotted_suffix + ".evil.example",
           "www-" + label + "-" + dotted_suffix + ".example",
           "x." + label + "-" + dotted_suffix + "-login.example.org"}) {
       cases.push_back({host, t, embedded});
     }
-    for (const std::string &word : default_words) {
-      for (const std::string &joined :
+    for (const std::string& word : default_words) {
+      for (const std::string& joined :
            {word + label, word + "-" + label, label + word, label + "-" + word}) {
         cases.push_back({joined + ".net", t, combo});
       }
@@ -302,7 +302,7 @@ TEST(Lookalike, EveryGeneratedFormIsFoundWithItsKind) {
 // lookalike letters, under random suffixes, and random hosts besides.
 TEST(Lookalike, IndexAgreesWithAPlainScan) {
   std::mt19937 random(2028);
-  auto pick = [&](const auto &from) -> const auto & { return from[random() % from.size()]; };
+  auto pick = [&](const auto& from) -> const auto& { return from[random() % from.size()]; };
   const std::vector<std::string> suffixes = {"com",       "net", "co.uk",   "de", "com.br",
                                              "github.io", "io",  "example", "jp", "xn--p1ai"};
   const std::vector<std::string> lookalike_letters = {"а", "о",  "р", "е", "à", "ø", "1",
@@ -318,7 +318,7 @@ TEST(Lookalike, IndexAgreesWithAPlainScan) {
                                      "mail",   "wellsfargo", "bücher", "t-mobile"};
   while (labels.size() < 40) labels.push_back(random_label(3, 8));
   std::vector<std::string> targets;
-  for (const std::string &label : labels) targets.push_back(label + "." + pick(suffixes));
+  for (const std::string& label : labels) targets.push_back(label + "." + pick(suffixes));
   targets.push_back("www.paypal.com");
   targets.push_back("com");
   const std::vector<std::string> words = {"login", "my", "secure", "pay", "app", "online"};
@@ -388,7 +388,7 @@ TEST(Lookalike, IndexAgreesWithAPlainScan) {
     const std::vector<std::optional<ScanSite>> sites = scan_sites(targets, options);
     std::size_t found = 0;
     std::uint8_t kinds_found = 0;
-    for (const std::string &host : hosts) {
+    for (const std::string& host : hosts) {
       const LookalikeMatch expected = scan_match(host, sites, words, options);
       const LookalikeMatch got = index.match(host.data(), host.size());
       found += expected.found;
@@ -411,7 +411,7 @@ TEST(Lookalike, FoldRemovesMarksBeforeAndAfterTheSkeleton) {
       {"gøøgle", "google"}, {"pàypal", "paypal"}, {"ẉellsfargo", "wellsfargo"},
       {"bücher", "bucher"}, {"paypal", "paypal"}, {"раураl", "paypal"},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     std::string out;
     ASSERT_TRUE(lookalike_fold(c.text.data(), c.text.size(), UnicodeVersion::v17_0_0, out));
     EXPECT_EQ(out, c.fold) << c.text;

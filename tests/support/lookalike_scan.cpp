@@ -17,7 +17,7 @@ using namespace ravelin;
 
 namespace {
 
-std::vector<std::string> split(const std::string &text, char by) {
+std::vector<std::string> split(const std::string& text, char by) {
   std::vector<std::string> parts;
   std::size_t start = 0;
   for (;;) {
@@ -30,7 +30,7 @@ std::vector<std::string> split(const std::string &text, char by) {
 
 }  // namespace
 
-std::optional<ScanSite> scan_site(const std::string &host, const LookalikeOptions &options) {
+std::optional<ScanSite> scan_site(const std::string& host, const LookalikeOptions& options) {
   std::string ascii, unicode;
   const SiteOutcome o =
       host_site_into(host.data(), host.size(), options.host, SuffixList::builtin(),
@@ -55,7 +55,7 @@ std::optional<ScanSite> scan_site(const std::string &host, const LookalikeOption
 
 namespace {
 
-std::size_t damerau_distance(const std::string &a, const std::string &b) {
+std::size_t damerau_distance(const std::string& a, const std::string& b) {
   std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
   for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
   for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
@@ -71,8 +71,8 @@ std::size_t damerau_distance(const std::string &a, const std::string &b) {
   return d[a.size()][b.size()];
 }
 
-bool holds_run(const std::vector<std::string> &parts, std::size_t end,
-               const std::vector<std::string> &run) {
+bool holds_run(const std::vector<std::string>& parts, std::size_t end,
+               const std::vector<std::string>& run) {
   for (std::size_t i = 0; i + run.size() <= end; ++i) {
     if (std::equal(run.begin(), run.end(), parts.begin() + static_cast<std::ptrdiff_t>(i))) {
       return true;
@@ -81,14 +81,14 @@ bool holds_run(const std::vector<std::string> &parts, std::size_t end,
   return false;
 }
 
-std::optional<LookalikeKind> scan_kind(const ScanSite &host, const ScanSite &target,
-                                       const std::vector<std::string> &words,
-                                       const LookalikeOptions &options) {
+std::optional<LookalikeKind> scan_kind(const ScanSite& host, const ScanSite& target,
+                                       const std::vector<std::string>& words,
+                                       const LookalikeOptions& options) {
   auto on = [&](LookalikeKind kind) {
     return (options.kinds >> static_cast<unsigned>(kind) & 1u) != 0;
   };
-  const std::string &l = host.label;
-  const std::string &lt = target.label;
+  const std::string& l = host.label;
+  const std::string& lt = target.label;
   if (on(LookalikeKind::homograph) && l != lt && host.skeleton == target.skeleton)
     return LookalikeKind::homograph;
   if (on(LookalikeKind::diacritic) && l != lt && host.fold == target.fold)
@@ -106,13 +106,13 @@ std::optional<LookalikeKind> scan_kind(const ScanSite &host, const ScanSite &tar
     }
     std::string joined = target.site;
     std::replace(joined.begin(), joined.end(), '.', '-');
-    for (const std::string &label : host.labels) {
+    for (const std::string& label : host.labels) {
       const std::vector<std::string> parts = split(label, '-');
       if (holds_run(parts, parts.size(), split(joined, '-'))) return LookalikeKind::embedded;
     }
   }
   if (on(LookalikeKind::combo)) {
-    for (const std::string &w : words) {
+    for (const std::string& w : words) {
       if (!w.empty() && (l == w + lt || l == w + "-" + lt || l == lt + w || l == lt + "-" + w)) {
         return LookalikeKind::combo;
       }
@@ -123,20 +123,20 @@ std::optional<LookalikeKind> scan_kind(const ScanSite &host, const ScanSite &tar
 
 }  // namespace
 
-std::vector<std::optional<ScanSite>> scan_sites(const std::vector<std::string> &targets,
-                                                const LookalikeOptions &options) {
+std::vector<std::optional<ScanSite>> scan_sites(const std::vector<std::string>& targets,
+                                                const LookalikeOptions& options) {
   std::vector<std::optional<ScanSite>> sites;
-  for (const std::string &t : targets) sites.push_back(scan_site(t, options));
+  for (const std::string& t : targets) sites.push_back(scan_site(t, options));
   return sites;
 }
 
-LookalikeMatch scan_match(const std::string &host,
-                          const std::vector<std::optional<ScanSite>> &sites,
-                          const std::vector<std::string> &words, const LookalikeOptions &options) {
+LookalikeMatch scan_match(const std::string& host,
+                          const std::vector<std::optional<ScanSite>>& sites,
+                          const std::vector<std::string>& words, const LookalikeOptions& options) {
   LookalikeMatch best;
   const std::optional<ScanSite> h = scan_site(host, options);
   if (!h) return best;
-  for (const std::optional<ScanSite> &t : sites) {
+  for (const std::optional<ScanSite>& t : sites) {
     if (t && t->site == h->site) return best;
   }
   for (std::size_t t = 0; t < sites.size(); ++t) {
