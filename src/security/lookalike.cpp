@@ -124,6 +124,12 @@ class KeyIndex {
       keys_ += key;
       targets_.insert(targets_.end(), list.begin(), list.end());
     }
+    filter_.assign(capacity * filter_bits_per_slot / 64, 0);
+    filter_mask_ = capacity * filter_bits_per_slot - 1;
+    for (const Slot& slot : slots_) {
+      if (slot.list_size != 0)
+        filter_[filter_bit(slot.hash) / 64] |= 1ull << (filter_bit(slot.hash) % 64);
+    }
     building_.clear();
   }
 
@@ -138,6 +144,8 @@ class KeyIndex {
   std::pair<const std::uint32_t*, const std::uint32_t*> find_hashed(std::uint64_t hash,
                                                                     std::size_t size,
                                                                     Equal&& equal) const {
+    const std::size_t bit = filter_bit(hash);
+    if ((filter_[bit / 64] >> (bit % 64) & 1u) == 0) return {nullptr, nullptr};
     for (std::size_t at = hash & mask_; slots_[at].list_size != 0; at = (at + 1) & mask_) {
       const Slot& slot = slots_[at];
       if (slot.hash == hash && slot.key_size == size &&
@@ -161,6 +169,13 @@ class KeyIndex {
     std::uint64_t hash = 0;
     std::size_t key_begin = 0, key_size = 0, list_begin = 0, list_size = 0;
   };
+  // Most lookups of a host find no key. A bit per hash, eight bits a slot,
+  // answers most of them from a few hundred kilobytes at 10,000 targets
+  // instead of a read of the slots, which do not stay in the cache.
+  static constexpr std::size_t filter_bits_per_slot = 8;
+  std::size_t filter_bit(std::uint64_t hash) const noexcept { return (hash >> 24) & filter_mask_; }
+  std::vector<std::uint64_t> filter_ = std::vector<std::uint64_t>(1, ~0ull);
+  std::size_t filter_mask_ = 0;
   std::unordered_map<std::string, TargetList> building_;
   std::vector<Slot> slots_ = std::vector<Slot>(1);
   std::size_t mask_ = 0;
