@@ -38,6 +38,15 @@ build_benchmark "$out" "$jobs" bench_psl || exit 1
   --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
   --benchmark_out="$out/psl.json" --benchmark_out_format=json > "$out/psl.txt"
 python3 bench/psl_table.py "$out/psl.json"
+# The lookalike index against host_site_into, host_skeleton_into and the
+# plain scan (bench/bench_lookalike.cpp). Three repetitions: each row is a
+# pass over a million hosts.
+printf "\n== C++: lookalikes of 100 and 10,000 targets in one million hosts\n"
+build_benchmark "$out" "$jobs" bench_lookalike || exit 1
+"${pin[@]}" "$out/cpp/bench_lookalike" --benchmark_repetitions=3 --benchmark_min_time=0.01 \
+  --benchmark_report_aggregates_only=true \
+  --benchmark_out="$out/lookalike.json" --benchmark_out_format=json > "$out/lookalike.txt"
+python3 bench/lookalike_table.py "$out/lookalike.json"
 
 echo
 echo "== R: the package's functions against urltools and adaR, one million hosts or URLs each"

@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <limits>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "core/utf8.hpp"
@@ -24,12 +23,18 @@ using namespace security_detail;
 
 const char* lookalike_kind_name(LookalikeKind kind) noexcept {
   switch (kind) {
-    case LookalikeKind::homograph: return "homograph";
-    case LookalikeKind::diacritic: return "diacritic";
-    case LookalikeKind::typo: return "typo";
-    case LookalikeKind::suffix: return "suffix";
-    case LookalikeKind::embedded: return "embedded";
-    case LookalikeKind::combo: return "combo";
+    case LookalikeKind::homograph:
+      return "homograph";
+    case LookalikeKind::diacritic:
+      return "diacritic";
+    case LookalikeKind::typo:
+      return "typo";
+    case LookalikeKind::suffix:
+      return "suffix";
+    case LookalikeKind::embedded:
+      return "embedded";
+    case LookalikeKind::combo:
+      return "combo";
   }
   return "";
 }
@@ -53,7 +58,8 @@ bool lookalike_fold(const char* text, std::size_t size, UnicodeVersion version, 
     SecurityScratch scratch;
     std::size_t count = 0;
     if (!decode_into(text, size, scratch.points, count)) return false;
-    std::size_t nfd_size = nfd_into<Tables>(scratch.points.data.get(), count, scratch.nfd, scratch.order);
+    std::size_t nfd_size =
+        nfd_into<Tables>(scratch.points.data.get(), count, scratch.nfd, scratch.order);
     nfd_size = drop_nonspacing_marks<Tables>(scratch.nfd.data.get(), nfd_size);
     std::string bare;
     append_utf8(bare, scratch.nfd.data.get(), nfd_size);
@@ -73,29 +79,108 @@ namespace {
 using TargetList = std::vector<std::uint32_t>;  // target indices, ascending
 constexpr std::uint32_t no_target = std::numeric_limits<std::uint32_t>::max();
 
-// Keys are views of strings the index keeps, so that a host's pieces are
-// looked up as views, without a copy.
+// Keys are hashed as a polynomial in their bytes, then mixed: the
+// polynomial of a label less one character is then made from the label's
+// prefix and suffix sums, without writing the shorter label out or hashing
+// it byte by byte.
+constexpr std::uint64_t hash_base = 0x100000001b3ull;
+
+constexpr std::uint64_t hash_mix(std::uint64_t h) noexcept {
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdull;
+  h ^= h >> 33;
+  return h;
+}
+
+std::uint64_t key_polynomial(std::string_view key) noexcept {
+  std::uint64_t h = 0;
+  for (const char c : key) h = h * hash_base + static_cast<unsigned char>(c) + 1;
+  return h;
+}
+
+std::uint64_t key_hash(std::string_view key) noexcept { return hash_mix(key_polynomial(key)); }
+
+// Keys and their target lists, gathered while the index is built and then
+// frozen into one open-addressed table: a host's lookup is a hash and, for
+// most keys, one slot read, where node-based maps chased a pointer per
+// bucket (three quarters of the time per host at 10,000 targets).
 class KeyIndex {
  public:
-  void add(std::string_view key, std::uint32_t target, std::deque<std::string>& storage) {
-    auto found = map_.find(key);
-    if (found == map_.end()) {
-      storage.emplace_back(key);
-      found = map_.emplace(std::string_view(storage.back()), TargetList{}).first;
-    }
-    if (found->second.empty() || found->second.back() != target) found->second.push_back(target);
-  }
-  const TargetList* find(std::string_view key) const {
-    const auto found = map_.find(key);
-    return found == map_.end() ? nullptr : &found->second;
-  }
-  std::uint32_t first(std::string_view key) const {
-    const TargetList* list = find(key);
-    return list == nullptr ? no_target : list->front();
+  void add(std::string_view key, std::uint32_t target) {
+    TargetList& list = building_[std::string(key)];
+    if (list.empty() || list.back() != target) list.push_back(target);
   }
 
+  void freeze() {
+    std::size_t capacity = 16;
+    while (capacity < building_.size() * 2) capacity *= 2;
+    slots_.assign(capacity, Slot{});
+    mask_ = capacity - 1;
+    for (const auto& [key, list] : building_) {
+      const std::uint64_t hash = key_hash(key);
+      std::size_t at = hash & mask_;
+      while (slots_[at].list_size != 0) at = (at + 1) & mask_;
+      slots_[at] = Slot{hash, keys_.size(), key.size(), targets_.size(), list.size()};
+      keys_ += key;
+      targets_.insert(targets_.end(), list.begin(), list.end());
+    }
+    filter_.assign(capacity * filter_bits_per_slot / 64, 0);
+    filter_mask_ = capacity * filter_bits_per_slot - 1;
+    for (const Slot& slot : slots_) {
+      if (slot.list_size != 0)
+        filter_[filter_bit(slot.hash) / 64] |= 1ull << (filter_bit(slot.hash) % 64);
+    }
+    building_.clear();
+  }
+
+  // The targets of key, ascending; empty when it is not a key.
+  std::pair<const std::uint32_t*, const std::uint32_t*> find(std::string_view key) const {
+    return find_hashed(key_hash(key), key.size(),
+                       [&](std::string_view stored) { return stored == key; });
+  }
+
+  // The same for the key of hash and size that equal accepts.
+  template <class Equal>
+  std::pair<const std::uint32_t*, const std::uint32_t*> find_hashed(std::uint64_t hash,
+                                                                    std::size_t size,
+                                                                    Equal&& equal) const {
+    const std::size_t bit = filter_bit(hash);
+    if ((filter_[bit / 64] >> (bit % 64) & 1u) == 0) return {nullptr, nullptr};
+    for (std::size_t at = hash & mask_; slots_[at].list_size != 0; at = (at + 1) & mask_) {
+      const Slot& slot = slots_[at];
+      if (slot.hash == hash && slot.key_size == size &&
+          equal(std::string_view(keys_).substr(slot.key_begin, slot.key_size))) {
+        const std::uint32_t* first = targets_.data() + slot.list_begin;
+        return {first, first + slot.list_size};
+      }
+    }
+    return {nullptr, nullptr};
+  }
+
+  std::uint32_t first(std::string_view key) const {
+    const auto found = find(key);
+    return found.first == found.second ? no_target : *found.first;
+  }
+
+  bool contains(std::string_view key) const { return first(key) != no_target; }
+
  private:
-  std::unordered_map<std::string_view, TargetList> map_;
+  struct Slot {
+    std::uint64_t hash = 0;
+    std::size_t key_begin = 0, key_size = 0, list_begin = 0, list_size = 0;
+  };
+  // Most lookups of a host find no key. A bit per hash, eight bits a slot,
+  // answers most of them from a few hundred kilobytes at 10,000 targets
+  // instead of a read of the slots, which do not stay in the cache.
+  static constexpr std::size_t filter_bits_per_slot = 8;
+  std::size_t filter_bit(std::uint64_t hash) const noexcept { return (hash >> 24) & filter_mask_; }
+  std::vector<std::uint64_t> filter_ = std::vector<std::uint64_t>(1, ~0ull);
+  std::size_t filter_mask_ = 0;
+  std::unordered_map<std::string, TargetList> building_;
+  std::vector<Slot> slots_ = std::vector<Slot>(1);
+  std::size_t mask_ = 0;
+  std::string keys_;
+  std::vector<std::uint32_t> targets_;
 };
 
 // a and b are one edit apart: one character omitted, inserted or replaced,
@@ -108,7 +193,8 @@ bool one_edit_apart(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return a.substr(i) == b.substr(i + 1);
   if (i == a.size()) return false;
   if (a.substr(i + 1) == b.substr(i + 1)) return true;
-  return i + 1 < a.size() && a[i] == b[i + 1] && a[i + 1] == b[i] && a.substr(i + 2) == b.substr(i + 2);
+  return i + 1 < a.size() && a[i] == b[i + 1] && a[i + 1] == b[i] &&
+         a.substr(i + 2) == b.substr(i + 2);
 }
 
 std::string_view strip_root_dot(std::string_view name) {
@@ -133,8 +219,8 @@ bool site_pieces(const SiteOutcome& outcome, const std::string& ascii, const std
   const std::string_view a = strip_root_dot(ascii);
   const std::string_view u = strip_root_dot(unicode);
   pieces.site = a.substr(outcome.registrable_begin);
-  pieces.label = a.substr(outcome.registrable_begin,
-                          outcome.suffix_begin - 1 - outcome.registrable_begin);
+  pieces.label =
+      a.substr(outcome.registrable_begin, outcome.suffix_begin - 1 - outcome.registrable_begin);
   pieces.suffix = a.substr(outcome.suffix_begin);
   pieces.unicode_label =
       u.substr(outcome.unicode_registrable_begin,
@@ -156,21 +242,20 @@ struct LookalikeIndex::Impl {
   const SuffixList* list = nullptr;
   std::vector<std::size_t> rejected;
   std::vector<std::string> labels;  // each target's registrable label, ASCII, by index
-  std::deque<std::string> storage;
-  KeyIndex sites;       // registrable domain
-  KeyIndex by_label;    // registrable label
-  KeyIndex skeletons;   // skeleton of the Unicode label
-  KeyIndex folds;       // lookalike_fold of the Unicode label
-  KeyIndex deletions;   // label, and label less one character (typo length only)
-  KeyIndex hyphenated;  // label and suffix joined by hyphens: "paypal-com"
+  KeyIndex sites;                   // registrable domain
+  KeyIndex by_label;                // registrable label
+  KeyIndex skeletons;               // skeleton of the Unicode label
+  KeyIndex folds;                   // lookalike_fold of the Unicode label
+  KeyIndex deletions;               // label, and label less one character (typo length only)
+  KeyIndex hyphenated;              // label and suffix joined by hyphens: "paypal-com"
   std::size_t hyphenated_parts = 0;
-  std::unordered_set<std::string_view> words;
+  KeyIndex words;
   std::vector<std::size_t> word_sizes;
-  std::vector<std::string> word_storage;
   std::vector<std::size_t> target_map;  // index among accepted targets -> index given
 
   // Per-host buffers.
-  mutable std::string ascii, unicode, skeleton, fold, key;
+  mutable std::string ascii, unicode, skeleton, fold;
+  mutable std::vector<std::uint64_t> prefix, suffix, power;
 
   bool wants(LookalikeKind kind) const {
     return (options.kinds >> static_cast<unsigned>(kind) & 1u) != 0;
@@ -213,20 +298,20 @@ LookalikeIndex::LookalikeIndex(const std::vector<std::string>& targets,
     const auto index = static_cast<std::uint32_t>(d.target_map.size());
     d.target_map.push_back(given);
     d.labels.emplace_back(pieces.label);
-    d.sites.add(pieces.site, index, d.storage);
-    d.by_label.add(pieces.label, index, d.storage);
+    d.sites.add(pieces.site, index);
+    d.by_label.add(pieces.label, index);
     d.skeleton_and_fold(pieces.unicode_label, skeleton, fold);
-    d.skeletons.add(skeleton, index, d.storage);
-    d.folds.add(fold, index, d.storage);
+    d.skeletons.add(skeleton, index);
+    d.folds.add(fold, index);
     if (pieces.label.size() >= options.typo_min_length) {
-      d.deletions.add(pieces.label, index, d.storage);
+      d.deletions.add(pieces.label, index);
       std::string less;
       for (std::size_t i = 0; i < pieces.label.size(); ++i) {
         // Deleting any one of a run of equal characters gives one key.
         if (i > 0 && pieces.label[i] == pieces.label[i - 1]) continue;
         less.assign(pieces.label.substr(0, i));
         less.append(pieces.label.substr(i + 1));
-        d.deletions.add(less, index, d.storage);
+        d.deletions.add(less, index);
       }
     }
     std::string joined(pieces.label);
@@ -236,18 +321,18 @@ LookalikeIndex::LookalikeIndex(const std::vector<std::string>& targets,
     d.hyphenated_parts =
         std::max(d.hyphenated_parts,
                  static_cast<std::size_t>(std::count(joined.begin(), joined.end(), '-')) + 1);
-    d.hyphenated.add(joined, index, d.storage);
+    d.hyphenated.add(joined, index);
   }
-  d.word_storage.reserve(words.size());
   for (const std::string& word : words) {
     if (word.empty()) continue;
-    d.word_storage.push_back(word);
-  }
-  for (const std::string& word : d.word_storage) {
-    d.words.insert(word);
+    d.words.add(word, 0);
     if (std::find(d.word_sizes.begin(), d.word_sizes.end(), word.size()) == d.word_sizes.end()) {
       d.word_sizes.push_back(word.size());
     }
+  }
+  for (KeyIndex* keys :
+       {&d.sites, &d.by_label, &d.skeletons, &d.folds, &d.deletions, &d.hyphenated, &d.words}) {
+    keys->freeze();
   }
 }
 
@@ -268,7 +353,7 @@ LookalikeMatch LookalikeIndex::Impl::match(const char* text, std::size_t size) c
                                              UnknownSuffix::implicit, ascii, &unicode);
   SitePieces host;
   if (!site_pieces(outcome, ascii, unicode, host)) return result;
-  if (sites.find(host.site) != nullptr) return result;
+  if (sites.contains(host.site)) return result;
   const std::string_view label = host.label;
 
   auto found = [&](std::uint32_t target, LookalikeKind kind) {
@@ -279,11 +364,9 @@ LookalikeMatch LookalikeIndex::Impl::match(const char* text, std::size_t size) c
     return result;
   };
   // The first target of list whose label differs from the host's.
-  auto first_other_label = [&](const TargetList* list) {
-    if (list != nullptr) {
-      for (const std::uint32_t target : *list) {
-        if (labels[target] != label) return target;
-      }
+  auto first_other_label = [&](std::pair<const std::uint32_t*, const std::uint32_t*> list) {
+    for (const std::uint32_t* target = list.first; target != list.second; ++target) {
+      if (labels[*target] != label) return *target;
     }
     return no_target;
   };
@@ -302,20 +385,32 @@ LookalikeMatch LookalikeIndex::Impl::match(const char* text, std::size_t size) c
 
   if (wants(LookalikeKind::typo) && label.size() + 1 >= options.typo_min_length) {
     std::uint32_t best = no_target;
-    auto consider = [&](std::string_view key) {
-      const TargetList* list = deletions.find(key);
-      if (list == nullptr) return;
-      for (const std::uint32_t target : *list) {
-        if (target >= best) break;
-        if (one_edit_apart(label, labels[target])) best = target;
+    auto consider = [&](std::pair<const std::uint32_t*, const std::uint32_t*> list) {
+      for (const std::uint32_t* target = list.first; target != list.second; ++target) {
+        if (*target >= best) break;
+        if (one_edit_apart(label, labels[*target])) best = *target;
       }
     };
-    consider(label);
-    for (std::size_t i = 0; i < label.size(); ++i) {
+    consider(deletions.find(label));
+    // prefix[i] is the polynomial of label[0, i), suffix[i] that of
+    // label[i, end), power[i] the base to the i.
+    const std::size_t n = label.size();
+    prefix.assign(n + 1, 0);
+    suffix.assign(n + 1, 0);
+    power.assign(n + 1, 1);
+    for (std::size_t i = 0; i < n; ++i) {
+      prefix[i + 1] = prefix[i] * hash_base + static_cast<unsigned char>(label[i]) + 1;
+      power[i + 1] = power[i] * hash_base;
+    }
+    for (std::size_t i = n; i-- > 0;) {
+      suffix[i] = suffix[i + 1] + (static_cast<unsigned char>(label[i]) + 1) * power[n - 1 - i];
+    }
+    for (std::size_t i = 0; i < n; ++i) {
       if (i > 0 && label[i] == label[i - 1]) continue;
-      key.assign(label.substr(0, i));
-      key.append(label.substr(i + 1));
-      consider(key);
+      const std::uint64_t hash = hash_mix(prefix[i] * power[n - 1 - i] + suffix[i + 1]);
+      consider(deletions.find_hashed(hash, n - 1, [&](std::string_view stored) {
+        return stored.substr(0, i) == label.substr(0, i) && stored.substr(i) == label.substr(i + 1);
+      }));
     }
     if (best != no_target) return found(best, LookalikeKind::typo);
   }
@@ -365,7 +460,8 @@ LookalikeMatch LookalikeIndex::Impl::match(const char* text, std::size_t size) c
     auto joined_to = [&](std::string_view rest, bool hyphen_first) {
       best = std::min(best, by_label.first(rest));
       if (rest.size() > 1) {
-        const std::string_view bare = hyphen_first ? rest.substr(1) : rest.substr(0, rest.size() - 1);
+        const std::string_view bare =
+            hyphen_first ? rest.substr(1) : rest.substr(0, rest.size() - 1);
         if ((hyphen_first ? rest.front() : rest.back()) == '-') {
           best = std::min(best, by_label.first(bare));
         }
@@ -373,8 +469,8 @@ LookalikeMatch LookalikeIndex::Impl::match(const char* text, std::size_t size) c
     };
     for (const std::size_t n : word_sizes) {
       if (n >= label.size()) continue;
-      if (words.count(label.substr(0, n)) != 0) joined_to(label.substr(n), true);
-      if (words.count(label.substr(label.size() - n)) != 0) {
+      if (words.contains(label.substr(0, n))) joined_to(label.substr(n), true);
+      if (words.contains(label.substr(label.size() - n))) {
         joined_to(label.substr(0, label.size() - n), false);
       }
     }
