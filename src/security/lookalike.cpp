@@ -50,6 +50,21 @@ std::size_t drop_nonspacing_marks(std::uint32_t* points, std::size_t count) {
   return kept;
 }
 
+// ASCII capitals to lower case and "rn" to "m", in place.
+void fold_ascii_prototypes(std::string& text) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c == 'n' && kept > 0 && text[kept - 1] == 'r') {
+      text[kept - 1] = 'm';
+      continue;
+    }
+    text[kept++] = c;
+  }
+  text.resize(kept);
+}
+
 }  // namespace
 
 bool lookalike_fold(const char* text, std::size_t size, UnicodeVersion version, std::string& out) {
@@ -70,6 +85,7 @@ bool lookalike_fold(const char* text, std::size_t size, UnicodeVersion version, 
     count = drop_nonspacing_marks<Tables>(scratch.points.data.get(), count);
     out.clear();
     append_utf8(out, scratch.points.data.get(), count);
+    fold_ascii_prototypes(out);
     return true;
   });
 }
@@ -164,6 +180,8 @@ class KeyIndex {
 
   bool contains(std::string_view key) const { return first(key) != no_target; }
 
+  bool empty() const noexcept { return targets_.empty(); }
+
  private:
   struct Slot {
     std::uint64_t hash = 0;
@@ -183,18 +201,41 @@ class KeyIndex {
   std::vector<std::uint32_t> targets_;
 };
 
-// a and b are one edit apart: one character omitted, inserted or replaced,
-// or two neighbours swapped.
+// The size of the UTF-8 character that begins at text[at].
+std::size_t char_size(std::string_view text, std::size_t at) noexcept {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  const std::size_t size = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  return std::min(size, text.size() - at);
+}
+
+// a and b (UTF-8) are one edit apart in characters: one omitted, inserted
+// or replaced, or two neighbours swapped.
 bool one_edit_apart(std::string_view a, std::string_view b) {
-  if (a.size() > b.size()) std::swap(a, b);
-  if (b.size() - a.size() > 1) return false;
   std::size_t i = 0;
-  while (i < a.size() && a[i] == b[i]) ++i;
-  if (a.size() != b.size()) return a.substr(i) == b.substr(i + 1);
-  if (i == a.size()) return false;
-  if (a.substr(i + 1) == b.substr(i + 1)) return true;
-  return i + 1 < a.size() && a[i] == b[i + 1] && a[i + 1] == b[i] &&
-         a.substr(i + 2) == b.substr(i + 2);
+  while (i < a.size() && i < b.size()) {
+    const std::size_t n = char_size(a, i);
+    if (char_size(b, i) != n || a.compare(i, n, b, i, n) != 0) break;
+    i += n;
+  }
+  a.remove_prefix(i);
+  b.remove_prefix(i);
+  if (a.empty() && b.empty()) return false;
+  const std::size_t na = a.empty() ? 0 : char_size(a, 0);
+  const std::size_t nb = b.empty() ? 0 : char_size(b, 0);
+  if (!a.empty() && a.substr(na) == b) return true;
+  if (!b.empty() && b.substr(nb) == a) return true;
+  if (a.empty() || b.empty()) return false;
+  if (a.substr(na) == b.substr(nb)) return true;
+  if (na == a.size() || nb == b.size()) return false;
+  const std::size_t na2 = char_size(a, na), nb2 = char_size(b, nb);
+  return a.substr(0, na) == b.substr(nb, nb2) && a.substr(na, na2) == b.substr(0, nb) &&
+         a.substr(na + na2) == b.substr(nb + nb2);
+}
+
+void ascii_lower(std::string& text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
 }
 
 std::string_view strip_root_dot(std::string_view name) {
@@ -241,24 +282,33 @@ struct LookalikeIndex::Impl {
   LookalikeOptions options;
   const SuffixList* list = nullptr;
   std::vector<std::size_t> rejected;
-  std::vector<std::string> labels;  // each target's registrable label, ASCII, by index
-  KeyIndex sites;                   // registrable domain
-  KeyIndex by_label;                // registrable label
-  KeyIndex skeletons;               // skeleton of the Unicode label
-  KeyIndex folds;                   // lookalike_fold of the Unicode label
-  KeyIndex deletions;               // label, and label less one character (typo length only)
-  KeyIndex hyphenated;              // label and suffix joined by hyphens: "paypal-com"
-  std::size_t hyphenated_parts = 0;
+  // Each target's registrable label and suffix (ASCII) and label's fold,
+  // by index.
+  std::vector<std::string> labels, suffixes, folded;
+  KeyIndex sites;           // registrable domain
+  KeyIndex by_label;        // registrable label
+  KeyIndex skeletons;       // skeleton of the Unicode label, in lower case
+  KeyIndex folds;           // lookalike_fold of the Unicode label
+  // For typos (distinct labels only): the label and the label less one
+  // character; the same of the folds that are not their labels.
+  KeyIndex deletions, fold_deletions;
+  // The name with hyphens for dots ("paypal-com") and with no dots
+  // ("paypalcom"), and the most hyphen-separated parts of any of them.
+  KeyIndex joined_names;
+  std::size_t joined_parts = 0;
   KeyIndex words;
   std::vector<std::size_t> word_sizes;
   std::vector<std::size_t> target_map;  // index among accepted targets -> index given
 
   // Per-host buffers.
-  mutable std::string ascii, unicode, skeleton, fold;
+  mutable std::string ascii, unicode, skeleton, fold, joined;
   mutable std::vector<std::uint64_t> prefix, suffix, power;
 
   bool wants(LookalikeKind kind) const {
     return (options.kinds >> static_cast<unsigned>(kind) & 1u) != 0;
+  }
+  bool distinct(std::string_view label) const {
+    return label.size() >= options.distinct_label_length;
   }
 
   void skeleton_and_fold(std::string_view label, std::string& skeleton_out,
@@ -269,10 +319,35 @@ struct LookalikeIndex::Impl {
     // An ASCII label whose skeleton is ASCII holds no mark to remove.
     if (is_ascii(label) && is_ascii(skeleton_out)) {
       fold_out = skeleton_out;
+      fold_ascii_prototypes(fold_out);
     } else if (!lookalike_fold(label.data(), label.size(), options.host.version, fold_out)) {
       fold_out.clear();
     }
+    ascii_lower(skeleton_out);
   }
+
+  static void add_deletions(KeyIndex& keys, std::string_view text, std::uint32_t target) {
+    keys.add(text, target);
+    std::string less;
+    std::size_t previous = 0;
+    for (std::size_t i = 0; i < text.size(); i += char_size(text, i)) {
+      const std::size_t n = char_size(text, i);
+      // Deleting any one of a run of equal characters gives one key.
+      if (i > 0 && text.compare(previous, i - previous, text, i, n) == 0) {
+        previous = i;
+        continue;
+      }
+      previous = i;
+      less.assign(text.substr(0, i));
+      less.append(text.substr(i + n));
+      keys.add(less, target);
+    }
+  }
+
+  // The first target (below best) of keys whose string of strings is one
+  // edit from text: text itself and text less each character looked up.
+  std::uint32_t first_typo(std::string_view text, const KeyIndex& keys,
+                           const std::vector<std::string>& strings, std::uint32_t best) const;
 
   LookalikeMatch match(const char* text, std::size_t size) const;
 };
@@ -298,30 +373,30 @@ LookalikeIndex::LookalikeIndex(const std::vector<std::string>& targets,
     const auto index = static_cast<std::uint32_t>(d.target_map.size());
     d.target_map.push_back(given);
     d.labels.emplace_back(pieces.label);
+    d.suffixes.emplace_back(pieces.suffix);
     d.sites.add(pieces.site, index);
     d.by_label.add(pieces.label, index);
     d.skeleton_and_fold(pieces.unicode_label, skeleton, fold);
     d.skeletons.add(skeleton, index);
     d.folds.add(fold, index);
-    if (pieces.label.size() >= options.typo_min_length) {
-      d.deletions.add(pieces.label, index);
-      std::string less;
-      for (std::size_t i = 0; i < pieces.label.size(); ++i) {
-        // Deleting any one of a run of equal characters gives one key.
-        if (i > 0 && pieces.label[i] == pieces.label[i - 1]) continue;
-        less.assign(pieces.label.substr(0, i));
-        less.append(pieces.label.substr(i + 1));
-        d.deletions.add(less, index);
-      }
+    d.folded.push_back(fold);
+    if (d.distinct(pieces.label)) {
+      Impl::add_deletions(d.deletions, pieces.label, index);
+      if (fold != pieces.label) Impl::add_deletions(d.fold_deletions, fold, index);
     }
     std::string joined(pieces.label);
     joined += '-';
     joined.append(pieces.suffix);
     std::replace(joined.begin(), joined.end(), '.', '-');
-    d.hyphenated_parts =
-        std::max(d.hyphenated_parts,
+    d.joined_parts =
+        std::max(d.joined_parts,
                  static_cast<std::size_t>(std::count(joined.begin(), joined.end(), '-')) + 1);
-    d.hyphenated.add(joined, index);
+    d.joined_names.add(joined, index);
+    std::string dotless(pieces.label);
+    for (const char c : pieces.suffix) {
+      if (c != '.') dotless += c;
+    }
+    d.joined_names.add(dotless, index);
   }
   for (const std::string& word : words) {
     if (word.empty()) continue;
@@ -330,8 +405,8 @@ LookalikeIndex::LookalikeIndex(const std::vector<std::string>& targets,
       d.word_sizes.push_back(word.size());
     }
   }
-  for (KeyIndex* keys :
-       {&d.sites, &d.by_label, &d.skeletons, &d.folds, &d.deletions, &d.hyphenated, &d.words}) {
+  for (KeyIndex* keys : {&d.sites, &d.by_label, &d.skeletons, &d.folds, &d.deletions,
+                         &d.fold_deletions, &d.joined_names, &d.words}) {
     keys->freeze();
   }
 }
@@ -344,6 +419,45 @@ const std::vector<std::size_t>& LookalikeIndex::rejected_targets() const noexcep
 
 LookalikeMatch LookalikeIndex::match(const char* text, std::size_t size) const {
   return impl_->match(text, size);
+}
+
+std::uint32_t LookalikeIndex::Impl::first_typo(std::string_view text, const KeyIndex& keys,
+                                               const std::vector<std::string>& strings,
+                                               std::uint32_t best) const {
+  if (keys.empty()) return best;
+  auto consider = [&](std::pair<const std::uint32_t*, const std::uint32_t*> list) {
+    for (const std::uint32_t* target = list.first; target != list.second; ++target) {
+      if (*target >= best) break;
+      if (one_edit_apart(text, strings[*target])) best = *target;
+    }
+  };
+  consider(keys.find(text));
+  // prefix[i] is the polynomial of text[0, i), suffix[i] that of
+  // text[i, end), power[i] the base to the i: the key of text less a
+  // character is hashed from them without being written out.
+  const std::size_t n = text.size();
+  prefix.assign(n + 1, 0);
+  suffix.assign(n + 1, 0);
+  power.assign(n + 1, 1);
+  for (std::size_t i = 0; i < n; ++i) {
+    prefix[i + 1] = prefix[i] * hash_base + static_cast<unsigned char>(text[i]) + 1;
+    power[i + 1] = power[i] * hash_base;
+  }
+  for (std::size_t i = n; i-- > 0;) {
+    suffix[i] = suffix[i + 1] + (static_cast<unsigned char>(text[i]) + 1) * power[n - 1 - i];
+  }
+  std::size_t previous = 0;
+  for (std::size_t i = 0; i < n; i += char_size(text, i)) {
+    const std::size_t size = char_size(text, i);
+    const bool repeats = i > 0 && text.compare(previous, i - previous, text, i, size) == 0;
+    previous = i;
+    if (repeats) continue;
+    const std::uint64_t hash = hash_mix(prefix[i] * power[n - i - size] + suffix[i + size]);
+    consider(keys.find_hashed(hash, n - size, [&](std::string_view stored) {
+      return stored.substr(0, i) == text.substr(0, i) && stored.substr(i) == text.substr(i + size);
+    }));
+  }
+  return best;
 }
 
 LookalikeMatch LookalikeIndex::Impl::match(const char* text, std::size_t size) const {
@@ -370,47 +484,46 @@ LookalikeMatch LookalikeIndex::Impl::match(const char* text, std::size_t size) c
     }
     return no_target;
   };
+  // The first target of list whose label is distinct.
+  auto first_distinct = [&](std::pair<const std::uint32_t*, const std::uint32_t*> list) {
+    return list.first != list.second && distinct(labels[*list.first]) ? *list.first : no_target;
+  };
 
-  if (wants(LookalikeKind::homograph) || wants(LookalikeKind::diacritic)) {
-    skeleton_and_fold(host.unicode_label, skeleton, fold);
-    if (wants(LookalikeKind::homograph)) {
-      const std::uint32_t target = first_other_label(skeletons.find(skeleton));
-      if (target != no_target) return found(target, LookalikeKind::homograph);
-    }
-    if (wants(LookalikeKind::diacritic)) {
-      const std::uint32_t target = first_other_label(folds.find(fold));
-      if (target != no_target) return found(target, LookalikeKind::diacritic);
-    }
+  const bool folding = wants(LookalikeKind::homograph) || wants(LookalikeKind::diacritic) ||
+                       wants(LookalikeKind::typo);
+  if (folding) skeleton_and_fold(host.unicode_label, skeleton, fold);
+  if (wants(LookalikeKind::homograph)) {
+    const std::uint32_t target = first_other_label(skeletons.find(skeleton));
+    if (target != no_target) return found(target, LookalikeKind::homograph);
+  }
+  if (wants(LookalikeKind::diacritic)) {
+    const std::uint32_t target = first_other_label(folds.find(fold));
+    if (target != no_target) return found(target, LookalikeKind::diacritic);
   }
 
-  if (wants(LookalikeKind::typo) && label.size() + 1 >= options.typo_min_length) {
+  if (wants(LookalikeKind::typo)) {
     std::uint32_t best = no_target;
-    auto consider = [&](std::pair<const std::uint32_t*, const std::uint32_t*> list) {
-      for (const std::uint32_t* target = list.first; target != list.second; ++target) {
-        if (*target >= best) break;
-        if (one_edit_apart(label, labels[*target])) best = *target;
-      }
-    };
-    consider(deletions.find(label));
-    // prefix[i] is the polynomial of label[0, i), suffix[i] that of
-    // label[i, end), power[i] the base to the i.
-    const std::size_t n = label.size();
-    prefix.assign(n + 1, 0);
-    suffix.assign(n + 1, 0);
-    power.assign(n + 1, 1);
-    for (std::size_t i = 0; i < n; ++i) {
-      prefix[i + 1] = prefix[i] * hash_base + static_cast<unsigned char>(label[i]) + 1;
-      power[i + 1] = power[i] * hash_base;
+    if (label.size() + 1 >= options.distinct_label_length) {
+      best = first_typo(label, deletions, labels, best);
     }
-    for (std::size_t i = n; i-- > 0;) {
-      suffix[i] = suffix[i + 1] + (static_cast<unsigned char>(label[i]) + 1) * power[n - 1 - i];
+    // One edit between the folds: a lookalike character and a typo at once
+    // (paypa1l.com), or a character no skeleton maps.
+    if (fold != label) {
+      best = first_typo(fold, deletions, folded, best);
+      best = first_typo(fold, fold_deletions, folded, best);
+    } else {
+      best = first_typo(label, fold_deletions, folded, best);
     }
-    for (std::size_t i = 0; i < n; ++i) {
-      if (i > 0 && label[i] == label[i - 1]) continue;
-      const std::uint64_t hash = hash_mix(prefix[i] * power[n - 1 - i] + suffix[i + 1]);
-      consider(deletions.find_hashed(hash, n - 1, [&](std::string_view stored) {
-        return stored.substr(0, i) == label.substr(0, i) && stored.substr(i) == label.substr(i + 1);
-      }));
+    // A dot added: the label joined to the subdomain's last labels.
+    std::string_view rest = host.subdomain;
+    joined.assign(label);
+    while (!rest.empty()) {
+      const std::size_t dot = rest.rfind('.');
+      const std::string_view left = dot == std::string_view::npos ? rest : rest.substr(dot + 1);
+      joined.insert(0, left);
+      if (joined.size() > label.size() + 64) break;
+      best = std::min(best, first_distinct(by_label.find(joined)));
+      rest = dot == std::string_view::npos ? std::string_view() : rest.substr(0, dot);
     }
     if (best != no_target) return found(best, LookalikeKind::typo);
   }
@@ -424,27 +537,38 @@ LookalikeMatch LookalikeIndex::Impl::match(const char* text, std::size_t size) c
 
   if (wants(LookalikeKind::embedded)) {
     std::uint32_t best = no_target;
-    // A target's whole name as labels of the subdomain begins with its
-    // label, so the label alone finds it.
+    // A label of the subdomain that is a target's label: enough when the
+    // label is distinct, else the target's suffix must follow it.
     std::string_view rest = host.subdomain;
     while (!rest.empty()) {
       const std::size_t dot = rest.find('.');
-      best = std::min(best, by_label.first(rest.substr(0, dot)));
+      const auto list = by_label.find(rest.substr(0, dot));
+      for (const std::uint32_t* target = list.first; target != list.second; ++target) {
+        if (*target >= best) break;
+        const std::string_view after =
+            dot == std::string_view::npos ? std::string_view() : rest.substr(dot + 1);
+        const std::string& s = suffixes[*target];
+        if (distinct(labels[*target]) ||
+            (after.substr(0, s.size()) == s && (after.size() == s.size() || after[s.size()] == '.'))) {
+          best = *target;
+          break;
+        }
+      }
       rest = dot == std::string_view::npos ? std::string_view() : rest.substr(dot + 1);
     }
+    // Any label of the host, or a run of its hyphen-separated parts, that
+    // is a target's name joined.
     rest = strip_root_dot(ascii);
     while (!rest.empty()) {
       const std::size_t dot = rest.find('.');
       const std::string_view host_label = rest.substr(0, dot);
-      // Every run of two or more whole hyphen-separated parts, up to the
-      // most parts of any joined name.
       for (std::size_t start = 0;;) {
         std::size_t end = host_label.find('-', start);
-        for (std::size_t parts = 1; parts < hyphenated_parts && end != std::string_view::npos;
-             ++parts) {
-          end = host_label.find('-', end + 1);
+        for (std::size_t parts = 1; parts <= joined_parts; ++parts) {
           const std::size_t stop = end == std::string_view::npos ? host_label.size() : end;
-          best = std::min(best, hyphenated.first(host_label.substr(start, stop - start)));
+          best = std::min(best, joined_names.first(host_label.substr(start, stop - start)));
+          if (end == std::string_view::npos) break;
+          end = host_label.find('-', end + 1);
         }
         const std::size_t hyphen = host_label.find('-', start);
         if (hyphen == std::string_view::npos) break;
@@ -457,14 +581,12 @@ LookalikeMatch LookalikeIndex::Impl::match(const char* text, std::size_t size) c
 
   if (wants(LookalikeKind::combo)) {
     std::uint32_t best = no_target;
+    // rest is the label less a word; joined directly only when distinct.
     auto joined_to = [&](std::string_view rest, bool hyphen_first) {
-      best = std::min(best, by_label.first(rest));
-      if (rest.size() > 1) {
-        const std::string_view bare =
-            hyphen_first ? rest.substr(1) : rest.substr(0, rest.size() - 1);
-        if ((hyphen_first ? rest.front() : rest.back()) == '-') {
-          best = std::min(best, by_label.first(bare));
-        }
+      if (distinct(rest)) best = std::min(best, by_label.first(rest));
+      if (rest.size() > 1 && (hyphen_first ? rest.front() : rest.back()) == '-') {
+        best = std::min(best, by_label.first(hyphen_first ? rest.substr(1)
+                                                         : rest.substr(0, rest.size() - 1)));
       }
     };
     for (const std::size_t n : word_sizes) {

@@ -26,7 +26,10 @@ const char* lookalike_kind_name(LookalikeKind kind) noexcept;
 
 // What "diacritic" compares: text[0, size) in NFD with its nonspacing marks
 // removed, its skeleton, and that with its marks removed again (so that
-// "ø", whose prototype is "o" with a combining stroke, folds to "o").
+// "ø", whose prototype is "o" with a combining stroke, folds to "o"); then
+// ASCII capitals in lower case (the prototype of "0" is "O") and every "rn"
+// as "m" (whose prototype it is), so that an ASCII label of letters without
+// "rn" is its own fold and a typo keeps its distance in the fold.
 // False, leaving out with no meaning, for a version outside the registry or
 // text that is not valid UTF-8.
 bool lookalike_fold(const char* text, std::size_t size, UnicodeVersion version, std::string& out);
@@ -36,8 +39,10 @@ struct LookalikeOptions {
   SectionChoice sections = SectionChoice::all;
   // Which kinds are looked for, bit (1 << kind).
   std::uint8_t kinds = (1u << lookalike_kind_count) - 1;
-  // A target label shorter than this is never matched by a typo.
-  std::size_t typo_min_length = 5;
+  // A target label shorter than this is too common a string to look for
+  // by a typo, alone in another host's subdomain, or joined to a word
+  // without a hyphen: too many real sites would match.
+  std::size_t distinct_label_length = 5;
 };
 
 // A host's match: the index of the target it imitates (in the order given),

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
 #include <random>
 #include <string>
@@ -65,9 +66,9 @@ void expect_matches(const LookalikeIndex& index, const std::vector<Expected>& ca
 
 const std::vector<std::string> brands = {"paypal.com", "google.com",        "wellsfargo.com",
                                          "bücher.de",  "amazon.co.uk",      "ebay.com",
-                                         "bing.com",   "xn--80ak6aa92e.com"};
+                                         "bing.com",   "xn--80ak6aa92e.com", "barnesandnoble.com"};
 constexpr std::size_t paypal = 0, google = 1, wellsfargo = 2, buecher = 3, amazon = 4, ebay = 5,
-                      apple_cyrillic = 7;
+                      apple_cyrillic = 7, barnes = 8;
 constexpr auto homograph = LookalikeKind::homograph, diacritic = LookalikeKind::diacritic,
                typo = LookalikeKind::typo, suffix = LookalikeKind::suffix,
                embedded = LookalikeKind::embedded, combo = LookalikeKind::combo;
@@ -86,6 +87,7 @@ TEST(Lookalike, EachKindOnItsTable) {
                             {"xn--l-7sba6dbr.com", paypal, homograph},
                             {"gօogle.com", google, homograph},
                             {"paypa1.com", paypal, homograph},
+                            {"g00gle.com", google, homograph},  // "0" is "O" in a skeleton
                             {"раураl.net", paypal, homograph},
                             {"apple.com", apple_cyrillic, homograph},
                             {"www.gօogle.co.uk", google, homograph},
@@ -107,6 +109,14 @@ TEST(Lookalike, EachKindOnItsTable) {
                             {"welsfargo.com", wellsfargo, typo},
                             {"amazom.co.uk", amazon, typo},
                             {"amazonn.com", amazon, typo},
+                            // typo between the folds: a lookalike and an edit at once, or a
+                            // letter no skeleton maps; and a dot added
+                            {"pȧypall.com", paypal, typo},
+                            {"paypa1l.com", paypal, typo},
+                            {"wellsfarɢo.com", wellsfargo, typo},
+                            {"bamesandnobel.com", barnes, typo},  // the target's "rn" as "m"
+                            {"pay.pal.com", paypal, typo},
+                            {"w.ells.fargo.com", wellsfargo, typo},
                             // suffix: the same label under another public suffix
                             {"paypal.co", paypal, suffix},
                             {"paypal.com.br", paypal, suffix},
@@ -119,12 +129,14 @@ TEST(Lookalike, EachKindOnItsTable) {
                             {"paypal-com.evil.example", paypal, embedded},
                             {"www-paypal-com.example", paypal, embedded},
                             {"login-amazon-co-uk-verify.example", amazon, embedded},
-                            {"a.b.ebay.evil.example", ebay, embedded},
+                            {"ebay.com.evil.example", ebay, embedded},
+                            {"paypalcom.example", paypal, embedded},
+                            {"amazoncouk.com", amazon, embedded},
                             // combo: the label joined to a common word
                             {"paypal-login.com", paypal, combo},
                             {"secure-paypal.net", paypal, combo},
                             {"paypalsupport.com", paypal, combo},
-                            {"myebay.com", ebay, combo},
+                            {"my-ebay.com", ebay, combo},
                             {"ebay-www.co.uk", ebay, combo},
                             // near misses: a target's own site and subdomains, short targets
                             // beyond the typo length, unrelated and rejected hosts
@@ -143,7 +155,9 @@ TEST(Lookalike, EachKindOnItsTable) {
                             {"paypalpaypal.com", std::nullopt},
                             {"paypal-shop.com", std::nullopt},
                             {"mypaypals.com", std::nullopt},
-                            {"paypalcom.example", std::nullopt},
+                            {"a.b.ebay.evil.example", std::nullopt},  // a short label alone
+                            {"myebay.com", std::nullopt},             // or joined directly
+                            {"e.bay.com", std::nullopt},
                             {"com-paypal.example", std::nullopt},
                             {"github.io", std::nullopt},
                             {"com", std::nullopt},
@@ -201,9 +215,12 @@ TEST(Lookalike, KindsSwitchedOffAndTheOrderOfTargets) {
   expect_matches(own, {{"paypal-login.net", std::nullopt}, {"paypalkasse.de", 0, combo}});
 }
 
+// The skeleton as homographs compare it: without case, since the prototype
+// of "0" is "O".
 std::string skeleton_of(const std::string& text) {
   std::string out;
   EXPECT_TRUE(text_skeleton(text.data(), text.size(), UnicodeVersion::v17_0_0, out)) << text;
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
 }
 
@@ -306,7 +323,8 @@ TEST(Lookalike, IndexAgreesWithAPlainScan) {
   const std::vector<std::string> suffixes = {"com",       "net", "co.uk",   "de", "com.br",
                                              "github.io", "io",  "example", "jp", "xn--p1ai"};
   const std::vector<std::string> lookalike_letters = {"а", "о",  "р", "е", "à", "ø", "1",
-                                                      "0", "rn", "ı", "ẉ", "-", "ß"};
+                                                      "0", "rn", "ı", "ẉ", "-", "ß",
+                                                      "ɢ", "ʙ"};
   const std::string letters = "abcdeilmnoprstuwy-";
   auto random_label = [&](std::size_t min, std::size_t max) {
     std::string label;
@@ -325,9 +343,11 @@ TEST(Lookalike, IndexAgreesWithAPlainScan) {
 
   auto mutate = [&](std::string label) {
     const std::size_t at = label.empty() ? 0 : random() % label.size();
-    switch (random() % 6) {
+    switch (random() % 7) {
       case 0:
         return label.erase(at, 1);
+      case 5:
+        return at == 0 ? label : label.insert(at, 1, '.');
       case 1:
         return label.insert(at, 1, letters[random() % letters.size()]);
       case 2:
@@ -372,7 +392,11 @@ TEST(Lookalike, IndexAgreesWithAPlainScan) {
         break;
       case 2: {
         std::string joined = pick(targets);
-        std::replace(joined.begin(), joined.end(), '.', '-');
+        if (random() % 3 == 0) {
+          joined.erase(std::remove(joined.begin(), joined.end(), '.'), joined.end());
+        } else {
+          std::replace(joined.begin(), joined.end(), '.', '-');
+        }
         host = (random() % 2 ? "x-" : "") + joined + (random() % 2 ? "-y." : ".") + host;
         break;
       }

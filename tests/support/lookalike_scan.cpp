@@ -4,6 +4,8 @@
 #include "support/lookalike_scan.hpp"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -46,6 +48,7 @@ std::optional<ScanSite> scan_site(const std::string& host, const LookalikeOption
                                       o.unicode_suffix_begin - 1 - o.unicode_registrable_begin);
   text_skeleton(site.unicode_label.data(), site.unicode_label.size(), options.host.version,
                 site.skeleton);
+  for (char& c : site.skeleton) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   lookalike_fold(site.unicode_label.data(), site.unicode_label.size(), options.host.version,
                  site.fold);
   site.labels = split(ascii, '.');
@@ -55,7 +58,23 @@ std::optional<ScanSite> scan_site(const std::string& host, const LookalikeOption
 
 namespace {
 
-std::size_t damerau_distance(const std::string& a, const std::string& b) {
+std::u32string code_points(const std::string& text) {
+  std::u32string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    std::uint32_t cp = n == 1 ? lead : lead & (0x7F >> n);
+    for (std::size_t k = 1; k < n && i + k < text.size(); ++k) {
+      cp = cp << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    }
+    out += static_cast<char32_t>(cp);
+    i += n;
+  }
+  return out;
+}
+
+template <class Text>
+std::size_t damerau_distance(const Text& a, const Text& b) {
   std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
   for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
   for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
@@ -93,27 +112,42 @@ std::optional<LookalikeKind> scan_kind(const ScanSite& host, const ScanSite& tar
     return LookalikeKind::homograph;
   if (on(LookalikeKind::diacritic) && l != lt && host.fold == target.fold)
     return LookalikeKind::diacritic;
-  if (on(LookalikeKind::typo) && lt.size() >= options.typo_min_length &&
-      damerau_distance(l, lt) == 1) {
-    return LookalikeKind::typo;
+  const bool distinct = lt.size() >= options.distinct_label_length;
+  if (on(LookalikeKind::typo) && distinct) {
+    if (damerau_distance(l, lt) == 1 ||
+        damerau_distance(code_points(host.fold), code_points(target.fold)) == 1) {
+      return LookalikeKind::typo;
+    }
+    // A dot added: the label joined to some of the subdomain's last labels.
+    std::string joined = l;
+    for (std::size_t i = host.subdomain_labels; i-- > 0;) {
+      joined = host.labels[i] + joined;
+      if (joined == lt) return LookalikeKind::typo;
+    }
   }
   if (on(LookalikeKind::suffix) && l == lt && host.suffix != target.suffix)
     return LookalikeKind::suffix;
   if (on(LookalikeKind::embedded)) {
     if (holds_run(host.labels, host.subdomain_labels, split(target.site, '.')) ||
-        holds_run(host.labels, host.subdomain_labels, {lt})) {
+        (distinct && holds_run(host.labels, host.subdomain_labels, {lt}))) {
       return LookalikeKind::embedded;
     }
     std::string joined = target.site;
     std::replace(joined.begin(), joined.end(), '.', '-');
+    std::string dotless = target.site;
+    dotless.erase(std::remove(dotless.begin(), dotless.end(), '.'), dotless.end());
     for (const std::string& label : host.labels) {
       const std::vector<std::string> parts = split(label, '-');
-      if (holds_run(parts, parts.size(), split(joined, '-'))) return LookalikeKind::embedded;
+      if (holds_run(parts, parts.size(), split(joined, '-')) ||
+          holds_run(parts, parts.size(), split(dotless, '-'))) {
+        return LookalikeKind::embedded;
+      }
     }
   }
   if (on(LookalikeKind::combo)) {
     for (const std::string& w : words) {
-      if (!w.empty() && (l == w + lt || l == w + "-" + lt || l == lt + w || l == lt + "-" + w)) {
+      if (!w.empty() && ((distinct && (l == w + lt || l == lt + w)) || l == w + "-" + lt ||
+                         l == lt + "-" + w)) {
         return LookalikeKind::combo;
       }
     }
