@@ -50,14 +50,21 @@ std::size_t drop_nonspacing_marks(std::uint32_t* points, std::size_t count) {
   return kept;
 }
 
-// ASCII capitals to lower case and "rn" to "m", in place.
+// ASCII capitals to lower case, and the pairs of letters that read as one
+// ("rn" as "m", whose prototype it is; "cl" as "d" and "vv" as "w", which
+// the confusable data leaves apart), in place.
 void fold_ascii_prototypes(std::string& text) {
   std::size_t kept = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c == 'n' && kept > 0 && text[kept - 1] == 'r') {
-      text[kept - 1] = 'm';
+    const char previous = kept > 0 ? text[kept - 1] : '\0';
+    const char pair = previous == 'r' && c == 'n'   ? 'm'
+                      : previous == 'c' && c == 'l' ? 'd'
+                      : previous == 'v' && c == 'v' ? 'w'
+                                                    : '\0';
+    if (pair != '\0') {
+      text[kept - 1] = pair;
       continue;
     }
     text[kept++] = c;
@@ -581,12 +588,17 @@ LookalikeMatch LookalikeIndex::Impl::match(const char* text, std::size_t size) c
 
   if (wants(LookalikeKind::combo)) {
     std::uint32_t best = no_target;
-    // rest is the label less a word; joined directly only when distinct.
+    // rest is the label less a word; joined directly only when distinct. A
+    // target label that is itself a common word ("mail") joined to another
+    // makes ordinary names ("web-mail").
+    auto target_of = [&](std::string_view name) {
+      return words.contains(name) ? no_target : by_label.first(name);
+    };
     auto joined_to = [&](std::string_view rest, bool hyphen_first) {
-      if (distinct(rest)) best = std::min(best, by_label.first(rest));
+      if (distinct(rest)) best = std::min(best, target_of(rest));
       if (rest.size() > 1 && (hyphen_first ? rest.front() : rest.back()) == '-') {
-        best = std::min(best, by_label.first(hyphen_first ? rest.substr(1)
-                                                         : rest.substr(0, rest.size() - 1)));
+        best = std::min(best, target_of(hyphen_first ? rest.substr(1)
+                                                     : rest.substr(0, rest.size() - 1)));
       }
     };
     for (const std::size_t n : word_sizes) {

@@ -27,9 +27,10 @@ const char* lookalike_kind_name(LookalikeKind kind) noexcept;
 // What "diacritic" compares: text[0, size) in NFD with its nonspacing marks
 // removed, its skeleton, and that with its marks removed again (so that
 // "ø", whose prototype is "o" with a combining stroke, folds to "o"); then
-// ASCII capitals in lower case (the prototype of "0" is "O") and every "rn"
-// as "m" (whose prototype it is), so that an ASCII label of letters without
-// "rn" is its own fold and a typo keeps its distance in the fold.
+// ASCII capitals in lower case (the prototype of "0" is "O") and the pairs
+// "rn", "cl" and "vv" as the letter they read as ("m", "d", "w"), so that an
+// ASCII label of letters without these pairs is its own fold, and a typo
+// keeps its distance in the fold.
 // False, leaving out with no meaning, for a version outside the registry or
 // text that is not valid UTF-8.
 bool lookalike_fold(const char* text, std::size_t size, UnicodeVersion version, std::string& out);

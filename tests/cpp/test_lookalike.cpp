@@ -169,6 +169,22 @@ TEST(Lookalike, EachKindOnItsTable) {
                         });
 }
 
+// A target whose label is a common word: joined to another word, it makes
+// ordinary names, so only the forms that name the site are found.
+TEST(Lookalike, TargetLabelThatIsACommonWord) {
+  const LookalikeIndex index({"mail.ru", "paypal.com"}, default_words, SuffixList::builtin(),
+                             options_for());
+  expect_matches(index, {{"web-mail.com", std::nullopt},
+                         {"mail-center.de", std::nullopt},
+                         {"secure-mail.net", std::nullopt},
+                         {"mail.example.org", std::nullopt},
+                         {"mail.com", 0, suffix},
+                         {"mail.ru.example.org", 0, embedded},
+                         {"mail-ru.example.org", 0, embedded},
+                         {"mailru.com", 0, embedded},
+                         {"paypal-mail.com", 1, combo}});
+}
+
 TEST(Lookalike, SectionsDecideWhereTheSiteBegins) {
   const std::vector<std::string> targets = {"paypal.com"};
   const LookalikeIndex all(targets, default_words, SuffixList::builtin(), options_for());
@@ -339,7 +355,7 @@ TEST(Lookalike, IndexAgreesWithAPlainScan) {
   for (const std::string& label : labels) targets.push_back(label + "." + pick(suffixes));
   targets.push_back("www.paypal.com");
   targets.push_back("com");
-  const std::vector<std::string> words = {"login", "my", "secure", "pay", "app", "online"};
+  const std::vector<std::string> words = {"login", "my", "secure", "pay", "app", "online", "mail"};
 
   auto mutate = [&](std::string label) {
     const std::size_t at = label.empty() ? 0 : random() % label.size();

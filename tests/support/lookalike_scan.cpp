@@ -144,7 +144,7 @@ std::optional<LookalikeKind> scan_kind(const ScanSite& host, const ScanSite& tar
       }
     }
   }
-  if (on(LookalikeKind::combo)) {
+  if (on(LookalikeKind::combo) && std::find(words.begin(), words.end(), lt) == words.end()) {
     for (const std::string& w : words) {
       if (!w.empty() && ((distinct && (l == w + lt || l == lt + w)) || l == w + "-" + lt ||
                          l == lt + "-" + w)) {
