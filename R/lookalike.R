@@ -25,30 +25,40 @@
 #' then the first target given:
 #' \describe{
 #'   \item{`homograph`}{`L` is not the target's label but looks the same:
-#'     their skeletons (as [host_skeleton()] computes them) are equal, under
-#'     any suffix. `раураl.com` (Cyrillic `р`, `а`, `у`), `gօogle.com`
-#'     (Armenian `օ`) and `paypa1.com` imitate `paypal.com` and
-#'     `google.com`.}
-#'   \item{`diacritic`}{`L` equals the target's label once combining marks
-#'     are removed from both (from their decomposed form, then from their
-#'     skeletons, so that `ø` becomes `o`): `gøøgle.com`, `pàypal.com`,
-#'     `ẉellsfargo.com`.}
+#'     their skeletons (as [host_skeleton()] computes them, compared without
+#'     case, since the skeleton of `0` is `O`) are equal, under any suffix.
+#'     `раураl.com` (Cyrillic `р`, `а`, `у`), `gօogle.com` (Armenian `օ`),
+#'     `paypa1.com` and `g00gle.com` imitate `paypal.com` and `google.com`.}
+#'   \item{`diacritic`}{`L` equals the target's label once both are folded:
+#'     combining marks removed from their decomposed form, then from their
+#'     skeletons (so that `ø` becomes `o`), and the pairs of letters that
+#'     read as one (`rn`, `cl`, `vv`) taken as that letter (`m`, `d`, `w`):
+#'     `gøøgle.com`, `pàypal.com`, `ẉellsfargo.com`, `vvellsfargo.com`
+#'     hardly differ from their targets.}
 #'   \item{`typo`}{the target's label has at least five characters and `L`
 #'     is one edit from it: a character left out (`paypa.com`), added
 #'     (`paypall.com`, a doubled letter), replaced (`paypak.com`, a key next
 #'     to it; `paypam.com`, one bit flipped) or two neighbours swapped
 #'     (`pyapal.com`); a hyphen added or removed (`pay-pal.com`) is such an
-#'     edit too. `distance` is 1.}
+#'     edit too. So is one edit between the folded labels (a lookalike
+#'     letter and a typo at once: `pàypall.com`), and a dot added inside the
+#'     label (`pay.pal.com`, whose registrable label is `pal`). `distance`
+#'     is 1.}
 #'   \item{`suffix`}{`L` is the target's label under another public suffix:
 #'     `paypal.co`, `paypal.com.br` for `paypal.com`.}
 #'   \item{`embedded`}{the target's whole name appears as labels of the
 #'     host outside its registrable domain (`paypal.com.secure-check.net`),
-#'     or its label does (`paypal.secure-login.net`); or a label of the host
-#'     holds the target's name with hyphens for dots as whole parts between
-#'     hyphens (`paypal-com.evil.example`, `www-paypal-com.example`).}
-#'   \item{`combo`}{`L` is the target's label joined, before or after, with
-#'     a hyphen or directly, to one of `words`: `paypal-login.com`,
-#'     `secure-paypal.net`, `paypalsupport.com`.}
+#'     or its label does, if it has five characters or more
+#'     (`paypal.secure-login.net`); or a label of the host holds the
+#'     target's name with hyphens for dots, or with its dots left out, as
+#'     whole parts between hyphens (`paypal-com.evil.example`,
+#'     `www-paypal-com.example`, `paypalcom.net`).}
+#'   \item{`combo`}{`L` is the target's label joined, before or after, to
+#'     one of `words`, with a hyphen (`paypal-login.com`,
+#'     `secure-paypal.net`, `ebay-login.com`) or, if the label has five
+#'     characters or more, directly (`paypalsupport.com`). A target whose
+#'     label is itself one of `words` (`mail.ru`) is found by no combo:
+#'     `web-mail.com` is an ordinary name.}
 #' }
 #'
 #' @section What never matches:
@@ -59,9 +69,10 @@
 #'   \item a host without a registrable domain: `NA`, a host that
 #'     [host_normalize()] rejects, an IP address, a host that is itself a
 #'     public suffix (`co.uk`);
-#'   \item a typo of a label shorter than five characters: `ebey.com` is
-#'     not taken for `ebay.com`, as too many real sites are one edit from a
-#'     short name.
+#'   \item a typo of a label shorter than five characters, that label
+#'     alone in another host's subdomain, or joined directly to a word:
+#'     `ebey.com`, `ebay.example.org` and `myebay.com` are not taken for
+#'     `ebay.com`, as too many real sites hold so short a name.
 #' }
 #'
 #' @inheritParams registrable_domain

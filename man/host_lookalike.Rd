@@ -91,30 +91,40 @@ When a host imitates several targets, the first kind in this order wins,
 then the first target given:
 \describe{
 \item{\code{homograph}}{\code{L} is not the target's label but looks the same:
-their skeletons (as \code{\link[=host_skeleton]{host_skeleton()}} computes them) are equal, under
-any suffix. \code{раураl.com} (Cyrillic \code{р}, \code{а}, \code{у}), \code{gօogle.com}
-(Armenian \code{օ}) and \code{paypa1.com} imitate \code{paypal.com} and
-\code{google.com}.}
-\item{\code{diacritic}}{\code{L} equals the target's label once combining marks
-are removed from both (from their decomposed form, then from their
-skeletons, so that \code{ø} becomes \code{o}): \code{gøøgle.com}, \code{pàypal.com},
-\code{ẉellsfargo.com}.}
+their skeletons (as \code{\link[=host_skeleton]{host_skeleton()}} computes them, compared without
+case, since the skeleton of \code{0} is \code{O}) are equal, under any suffix.
+\code{раураl.com} (Cyrillic \code{р}, \code{а}, \code{у}), \code{gօogle.com} (Armenian \code{օ}),
+\code{paypa1.com} and \code{g00gle.com} imitate \code{paypal.com} and \code{google.com}.}
+\item{\code{diacritic}}{\code{L} equals the target's label once both are folded:
+combining marks removed from their decomposed form, then from their
+skeletons (so that \code{ø} becomes \code{o}), and the pairs of letters that
+read as one (\code{rn}, \code{cl}, \code{vv}) taken as that letter (\code{m}, \code{d}, \code{w}):
+\code{gøøgle.com}, \code{pàypal.com}, \code{ẉellsfargo.com}, \code{vvellsfargo.com}
+hardly differ from their targets.}
 \item{\code{typo}}{the target's label has at least five characters and \code{L}
 is one edit from it: a character left out (\code{paypa.com}), added
 (\code{paypall.com}, a doubled letter), replaced (\code{paypak.com}, a key next
 to it; \code{paypam.com}, one bit flipped) or two neighbours swapped
 (\code{pyapal.com}); a hyphen added or removed (\code{pay-pal.com}) is such an
-edit too. \code{distance} is 1.}
+edit too. So is one edit between the folded labels (a lookalike
+letter and a typo at once: \code{pàypall.com}), and a dot added inside the
+label (\code{pay.pal.com}, whose registrable label is \code{pal}). \code{distance}
+is 1.}
 \item{\code{suffix}}{\code{L} is the target's label under another public suffix:
 \code{paypal.co}, \code{paypal.com.br} for \code{paypal.com}.}
 \item{\code{embedded}}{the target's whole name appears as labels of the
 host outside its registrable domain (\code{paypal.com.secure-check.net}),
-or its label does (\code{paypal.secure-login.net}); or a label of the host
-holds the target's name with hyphens for dots as whole parts between
-hyphens (\code{paypal-com.evil.example}, \code{www-paypal-com.example}).}
-\item{\code{combo}}{\code{L} is the target's label joined, before or after, with
-a hyphen or directly, to one of \code{words}: \code{paypal-login.com},
-\code{secure-paypal.net}, \code{paypalsupport.com}.}
+or its label does, if it has five characters or more
+(\code{paypal.secure-login.net}); or a label of the host holds the
+target's name with hyphens for dots, or with its dots left out, as
+whole parts between hyphens (\code{paypal-com.evil.example},
+\code{www-paypal-com.example}, \code{paypalcom.net}).}
+\item{\code{combo}}{\code{L} is the target's label joined, before or after, to
+one of \code{words}, with a hyphen (\code{paypal-login.com},
+\code{secure-paypal.net}, \code{ebay-login.com}) or, if the label has five
+characters or more, directly (\code{paypalsupport.com}). A target whose
+label is itself one of \code{words} (\code{mail.ru}) is found by no combo:
+\code{web-mail.com} is an ordinary name.}
 }
 }
 
@@ -127,9 +137,10 @@ imitate;
 \item a host without a registrable domain: \code{NA}, a host that
 \code{\link[=host_normalize]{host_normalize()}} rejects, an IP address, a host that is itself a
 public suffix (\code{co.uk});
-\item a typo of a label shorter than five characters: \code{ebey.com} is
-not taken for \code{ebay.com}, as too many real sites are one edit from a
-short name.
+\item a typo of a label shorter than five characters, that label
+alone in another host's subdomain, or joined directly to a word:
+\code{ebey.com}, \code{ebay.example.org} and \code{myebay.com} are not taken for
+\code{ebay.com}, as too many real sites hold so short a name.
 }
 }
 

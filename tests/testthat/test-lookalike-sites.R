@@ -9,11 +9,13 @@ lookalike_cases <- as.data.frame(matrix(ncol = 3, byrow = TRUE,
   "\u0440\u0430\u0443\u0440\u0430l.com", "paypal.com", "homograph",
   "g\u0585ogle.com",                "google.com",     "homograph",
   "paypa1.com",                      "paypal.com",     "homograph",
+  "g00gle.com",                      "google.com",     "homograph",
   "xn--80ak6aa92e.com",              "apple.com",      "homograph",
   # marks removed, and \u00f8 read as o
   "g\u00f8\u00f8gle.com",            "google.com",     "diacritic",
   "p\u00e0ypal.com",                 "paypal.com",     "diacritic",
   "\u1e89ellsfargo.com",             "wellsfargo.com", "diacritic",
+  "vvellsfargo.com",                 "wellsfargo.com", "diacritic",
   # omitted, doubled, swapped, a key next to it, a bit flipped, a hyphen
   "paypa.com",                       "paypal.com",     "typo",
   "paypall.com",                     "paypal.com",     "typo",
@@ -21,6 +23,9 @@ lookalike_cases <- as.data.frame(matrix(ncol = 3, byrow = TRUE,
   "paypak.com",                      "paypal.com",     "typo",
   "paypam.com",                      "paypal.com",     "typo",
   "pay-pal.com",                     "paypal.com",     "typo",
+  # a lookalike and a typo at once, a dot added
+  "p\u00e0ypall.com",                "paypal.com",     "typo",
+  "pay.pal.com",                     "paypal.com",     "typo",
   "wellsfargo.co.uk",                "wellsfargo.com", "suffix",
   "paypal.co",                       "paypal.com",     "suffix",
   "paypal.com.br",                   "paypal.com",     "suffix",
@@ -29,10 +34,13 @@ lookalike_cases <- as.data.frame(matrix(ncol = 3, byrow = TRUE,
   "paypal.secure-login.net",         "paypal.com",     "embedded",
   "paypal-com.evil.example",         "paypal.com",     "embedded",
   "www-paypal-com.example",          "paypal.com",     "embedded",
+  "paypalcom.net",                   "paypal.com",     "embedded",
+  "ebay.com.evil.example",           "ebay.com",       "embedded",
   "paypal-login.com",                "paypal.com",     "combo",
   "secure-paypal.net",               "paypal.com",     "combo",
   "paypalsupport.com",               "paypal.com",     "combo",
-  "myapple.com",                     "apple.com",      "combo"
+  "myapple.com",                     "apple.com",      "combo",
+  "ebay-login.com",                  "ebay.com",       "combo"
 )), stringsAsFactors = FALSE)
 
 test_that("each kind is found with its target", {
@@ -51,7 +59,9 @@ test_that("near misses, a target's own hosts and hosts without a site match noth
     "paypal.com", "www.paypal.com", "PAYPAL.COM.", "checkout.paypal.com",
     "apple.com", "mail.google.com",
     # real sites one letter from a short brand: no typo below five characters
-    "ebey.com", "eba.com", "ebay1.com",
+    "ebey.com", "eba.com", "ebay1.com", "e.bay.com",
+    # a short label alone in a subdomain, or joined directly to a word
+    "ebay.example.org", "myebay.com", "ebaylogin.com",
     # a brand inside a longer word, or joined to a word that is not on the list
     "mypaypalfriend.com", "paypalcompany.com", "unpaypal.com", "applesauce.com",
     # unrelated, and hosts without a registrable domain
