@@ -6,7 +6,6 @@
 #include <limits>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -99,7 +98,6 @@ bool lookalike_fold(const char* text, std::size_t size, UnicodeVersion version, 
 
 namespace {
 
-using TargetList = std::vector<std::uint32_t>;  // target indices, ascending
 constexpr std::uint32_t no_target = std::numeric_limits<std::uint32_t>::max();
 
 // Keys are hashed as a polynomial in their bytes, then mixed: the
@@ -129,37 +127,74 @@ std::uint64_t key_hash(std::string_view key) noexcept { return hash_mix(key_poly
 // bucket (three quarters of the time per host at 10,000 targets).
 class KeyIndex {
  public:
+  // Keys are gathered flat and sorted once when frozen: a map of strings
+  // allocated per key cost more than all the lookups of a million hosts at
+  // 10,000 targets.
   void add(std::string_view key, std::uint32_t target) {
-    TargetList& list = building_[std::string(key)];
-    if (list.empty() || list.back() != target) list.push_back(target);
+    adding_.push_back(Adding{key_hash(key), static_cast<std::uint32_t>(added_keys_.size()),
+                             static_cast<std::uint32_t>(key.size()), target});
+    added_keys_ += key;
   }
 
   void freeze() {
+    auto key_of = [&](const Adding& a) {
+      return std::string_view(added_keys_).substr(a.key_begin, a.key_size);
+    };
+    std::sort(adding_.begin(), adding_.end(), [&](const Adding& a, const Adding& b) {
+      if (a.hash != b.hash) return a.hash < b.hash;
+      const int order = key_of(a).compare(key_of(b));
+      return order != 0 ? order < 0 : a.target < b.target;
+    });
+    std::size_t key_count = 0;
+    for (std::size_t i = 0; i < adding_.size(); ++i) {
+      key_count += i == 0 || adding_[i].hash != adding_[i - 1].hash ||
+                   key_of(adding_[i]) != key_of(adding_[i - 1]);
+    }
     std::size_t capacity = 16;
-    while (capacity < building_.size() * 2) capacity *= 2;
+    while (capacity < key_count * 2) capacity *= 2;
     slots_.assign(capacity, Slot{});
     mask_ = capacity - 1;
-    for (const auto& [key, list] : building_) {
-      const std::uint64_t hash = key_hash(key);
-      std::size_t at = hash & mask_;
+    for (std::size_t first = 0; first < adding_.size();) {
+      const Adding& a = adding_[first];
+      const auto list_begin = static_cast<std::uint32_t>(targets_.size());
+      std::size_t end = first;
+      for (; end < adding_.size() && adding_[end].hash == a.hash &&
+             key_of(adding_[end]) == key_of(a);
+           ++end) {
+        if (targets_.size() == list_begin || targets_.back() != adding_[end].target) {
+          targets_.push_back(adding_[end].target);
+        }
+      }
+      std::size_t at = a.hash & mask_;
       while (slots_[at].list_size != 0) at = (at + 1) & mask_;
-      slots_[at] = Slot{hash, keys_.size(), key.size(), targets_.size(), list.size()};
-      keys_ += key;
-      targets_.insert(targets_.end(), list.begin(), list.end());
+      slots_[at] = Slot{a.hash, static_cast<std::uint32_t>(keys_.size()), a.key_size, list_begin,
+                        static_cast<std::uint32_t>(targets_.size() - list_begin)};
+      keys_ += key_of(a);
+      first = end;
     }
     filter_.assign(capacity * filter_bits_per_slot / 64, 0);
-    filter_mask_ = capacity * filter_bits_per_slot - 1;
+    filter_mask_ = filter_.size() - 1;
     for (const Slot& slot : slots_) {
-      if (slot.list_size != 0)
-        filter_[filter_bit(slot.hash) / 64] |= 1ull << (filter_bit(slot.hash) % 64);
+      if (slot.list_size != 0) filter_[filter_word(slot.hash)] |= filter_bits(slot.hash);
     }
-    building_.clear();
+    adding_ = std::vector<Adding>();
+    added_keys_ = std::string();
   }
 
-  // The targets of key, ascending; empty when it is not a key.
+  // Brings the filter's word for hash towards the cache, so that a host's
+  // lookups wait for memory together rather than one after another.
+  void prefetch(std::uint64_t hash) const noexcept {
+    __builtin_prefetch(&filter_[filter_word(hash)]);
+  }
+
+  // The targets of key, ascending; empty when it is not a key. hash, when
+  // given, is key_hash(key).
   std::pair<const std::uint32_t*, const std::uint32_t*> find(std::string_view key) const {
-    return find_hashed(key_hash(key), key.size(),
-                       [&](std::string_view stored) { return stored == key; });
+    return find(key, key_hash(key));
+  }
+  std::pair<const std::uint32_t*, const std::uint32_t*> find(std::string_view key,
+                                                             std::uint64_t hash) const {
+    return find_hashed(hash, key.size(), [&](std::string_view stored) { return stored == key; });
   }
 
   // The same for the key of hash and size that equal accepts.
@@ -167,8 +202,8 @@ class KeyIndex {
   std::pair<const std::uint32_t*, const std::uint32_t*> find_hashed(std::uint64_t hash,
                                                                     std::size_t size,
                                                                     Equal&& equal) const {
-    const std::size_t bit = filter_bit(hash);
-    if ((filter_[bit / 64] >> (bit % 64) & 1u) == 0) return {nullptr, nullptr};
+    const std::uint64_t bits = filter_bits(hash);
+    if ((filter_[filter_word(hash)] & bits) != bits) return {nullptr, nullptr};
     for (std::size_t at = hash & mask_; slots_[at].list_size != 0; at = (at + 1) & mask_) {
       const Slot& slot = slots_[at];
       if (slot.hash == hash && slot.key_size == size &&
@@ -192,16 +227,29 @@ class KeyIndex {
  private:
   struct Slot {
     std::uint64_t hash = 0;
-    std::size_t key_begin = 0, key_size = 0, list_begin = 0, list_size = 0;
+    std::uint32_t key_begin = 0, key_size = 0, list_begin = 0, list_size = 0;
   };
-  // Most lookups of a host find no key. A bit per hash, eight bits a slot,
+  struct Adding {
+    std::uint64_t hash;
+    std::uint32_t key_begin, key_size, target;
+  };
+  std::vector<Adding> adding_;
+  std::string added_keys_;
+  // Most lookups of a host find no key. A filter of eight bits a slot
   // answers most of them from a few hundred kilobytes at 10,000 targets
-  // instead of a read of the slots, which do not stay in the cache.
+  // instead of a read of the slots, which do not stay in the cache. Each
+  // key sets two bits of one word: a miss still costs one read, and a
+  // lookup of no key reaches the slots about one time in seventy rather
+  // than one in sixteen with a bit a key.
   static constexpr std::size_t filter_bits_per_slot = 8;
-  std::size_t filter_bit(std::uint64_t hash) const noexcept { return (hash >> 24) & filter_mask_; }
+  std::size_t filter_word(std::uint64_t hash) const noexcept {
+    return (hash >> 40) & filter_mask_;
+  }
+  static std::uint64_t filter_bits(std::uint64_t hash) noexcept {
+    return 1ull << (hash >> 24 & 63) | 1ull << (hash >> 30 & 63);
+  }
   std::vector<std::uint64_t> filter_ = std::vector<std::uint64_t>(1, ~0ull);
   std::size_t filter_mask_ = 0;
-  std::unordered_map<std::string, TargetList> building_;
   std::vector<Slot> slots_ = std::vector<Slot>(1);
   std::size_t mask_ = 0;
   std::string keys_;
@@ -297,19 +345,61 @@ struct LookalikeIndex::Impl {
   KeyIndex skeletons;       // skeleton of the Unicode label, in lower case
   KeyIndex folds;           // lookalike_fold of the Unicode label
   // For typos (distinct labels only): the label and the label less one
-  // character; the same of the folds that are not their labels.
-  KeyIndex deletions, fold_deletions;
+  // character, and the same of the fold where it is not the label. A host
+  // looks up its label and its fold in the one table, and each target found
+  // is tried both ways.
+  KeyIndex deletions;
+  std::size_t shortest_deletion = std::numeric_limits<std::size_t>::max();
   // The name with hyphens for dots ("paypal-com") and with no dots
   // ("paypalcom"), and the most hyphen-separated parts of any of them.
   KeyIndex joined_names;
   std::size_t joined_parts = 0;
+  // The words of combo, as a trie read from the label's start and one read
+  // from its end: a node's children by byte, and whether a word ends there.
+  struct WordTrie {
+    struct Node {
+      std::vector<std::pair<char, std::uint32_t>> children;
+      bool word = false;
+    };
+    std::vector<Node> nodes = std::vector<Node>(1);
+    void add(std::string_view word, bool reversed) {
+      std::uint32_t at = 0;
+      for (std::size_t i = 0; i < word.size(); ++i) {
+        const char c = reversed ? word[word.size() - 1 - i] : word[i];
+        std::uint32_t next = child(at, c);
+        if (next == 0) {
+          next = static_cast<std::uint32_t>(nodes.size());
+          nodes[at].children.emplace_back(c, next);
+          nodes.emplace_back();
+        }
+        at = next;
+      }
+      nodes[at].word = true;
+    }
+    std::uint32_t child(std::uint32_t at, char c) const {
+      for (const auto& [byte, next] : nodes[at].children) {
+        if (byte == c) return next;
+      }
+      return 0;
+    }
+  };
+  WordTrie word_starts, word_ends;
   KeyIndex words;
-  std::vector<std::size_t> word_sizes;
+  // The skeleton of each ASCII byte when all of them are ASCII (they are in
+  // every built-in version), so that an ASCII label's skeleton is theirs
+  // joined; empty otherwise.
+  std::vector<std::string> ascii_prototypes;
+  bool own_prototype[0x80] = {};  // the byte is its own prototype
   std::vector<std::size_t> target_map;  // index among accepted targets -> index given
 
   // Per-host buffers.
   mutable std::string ascii, unicode, skeleton, fold, joined;
   mutable std::vector<std::uint64_t> prefix, suffix, power;
+  struct Deletion {
+    std::uint64_t hash;
+    std::size_t at, size;
+  };
+  mutable std::vector<Deletion> deleted;
 
   bool wants(LookalikeKind kind) const {
     return (options.kinds >> static_cast<unsigned>(kind) & 1u) != 0;
@@ -318,8 +408,32 @@ struct LookalikeIndex::Impl {
     return label.size() >= options.distinct_label_length;
   }
 
+  // Whether label is ASCII and its own skeleton and fold: no byte has
+  // another prototype, and no pair of letters reads as one.
+  bool is_own_fold(std::string_view label) const {
+    if (ascii_prototypes.empty()) return false;
+    char previous = '\0';
+    for (const char c : label) {
+      if (static_cast<unsigned char>(c) >= 0x80 || !own_prototype[static_cast<unsigned char>(c)] ||
+          (previous == 'r' && c == 'n') || (previous == 'c' && c == 'l') ||
+          (previous == 'v' && c == 'v')) {
+        return false;
+      }
+      previous = c;
+    }
+    return true;
+  }
+
   void skeleton_and_fold(std::string_view label, std::string& skeleton_out,
                          std::string& fold_out) const {
+    if (!ascii_prototypes.empty() && is_ascii(label)) {
+      skeleton_out.clear();
+      for (const char c : label) skeleton_out += ascii_prototypes[static_cast<unsigned char>(c)];
+      fold_out = skeleton_out;
+      fold_ascii_prototypes(fold_out);
+      ascii_lower(skeleton_out);
+      return;
+    }
     if (!text_skeleton(label.data(), label.size(), options.host.version, skeleton_out)) {
       skeleton_out.clear();
     }
@@ -333,8 +447,10 @@ struct LookalikeIndex::Impl {
     ascii_lower(skeleton_out);
   }
 
-  static void add_deletions(KeyIndex& keys, std::string_view text, std::uint32_t target) {
+  void add_deletions(std::string_view text, std::uint32_t target) {
+    KeyIndex& keys = deletions;
     keys.add(text, target);
+    shortest_deletion = std::min(shortest_deletion, text.size());
     std::string less;
     std::size_t previous = 0;
     for (std::size_t i = 0; i < text.size(); i += char_size(text, i)) {
@@ -348,13 +464,15 @@ struct LookalikeIndex::Impl {
       less.assign(text.substr(0, i));
       less.append(text.substr(i + n));
       keys.add(less, target);
+      shortest_deletion = std::min(shortest_deletion, less.size());
     }
   }
 
-  // The first target (below best) of keys whose string of strings is one
-  // edit from text: text itself and text less each character looked up.
-  std::uint32_t first_typo(std::string_view text, const KeyIndex& keys,
-                           const std::vector<std::string>& strings, std::uint32_t best) const;
+  // The first target (below best) of deletions whose label is one edit from
+  // label or whose fold is one edit from fold: text (the label or the fold)
+  // itself and text less each character looked up.
+  std::uint32_t first_typo(std::string_view text, std::string_view label, std::string_view fold,
+                           std::uint32_t best) const;
 
   LookalikeMatch match(const char* text, std::size_t size) const;
 };
@@ -366,6 +484,17 @@ LookalikeIndex::LookalikeIndex(const std::vector<std::string>& targets,
   Impl& d = *impl_;
   d.options = options;
   d.list = &list;
+  d.ascii_prototypes.resize(0x80);
+  for (unsigned c = 0; c < 0x80; ++c) {
+    const char byte = static_cast<char>(c);
+    if (!text_skeleton(&byte, 1, options.host.version, d.ascii_prototypes[c]) ||
+        !is_ascii(d.ascii_prototypes[c])) {
+      d.ascii_prototypes.clear();
+      break;
+    }
+    d.own_prototype[c] = d.ascii_prototypes[c] == std::string_view(&byte, 1) &&
+                         !(byte >= 'A' && byte <= 'Z');
+  }
   std::string ascii, unicode, skeleton, fold;
   for (std::size_t given = 0; given < targets.size(); ++given) {
     const std::string& target = targets[given];
@@ -388,8 +517,8 @@ LookalikeIndex::LookalikeIndex(const std::vector<std::string>& targets,
     d.folds.add(fold, index);
     d.folded.push_back(fold);
     if (d.distinct(pieces.label)) {
-      Impl::add_deletions(d.deletions, pieces.label, index);
-      if (fold != pieces.label) Impl::add_deletions(d.fold_deletions, fold, index);
+      d.add_deletions(pieces.label, index);
+      if (fold != pieces.label) d.add_deletions(fold, index);
     }
     std::string joined(pieces.label);
     joined += '-';
@@ -408,12 +537,11 @@ LookalikeIndex::LookalikeIndex(const std::vector<std::string>& targets,
   for (const std::string& word : words) {
     if (word.empty()) continue;
     d.words.add(word, 0);
-    if (std::find(d.word_sizes.begin(), d.word_sizes.end(), word.size()) == d.word_sizes.end()) {
-      d.word_sizes.push_back(word.size());
-    }
+    d.word_starts.add(word, false);
+    d.word_ends.add(word, true);
   }
   for (KeyIndex* keys : {&d.sites, &d.by_label, &d.skeletons, &d.folds, &d.deletions,
-                         &d.fold_deletions, &d.joined_names, &d.words}) {
+                         &d.joined_names, &d.words}) {
     keys->freeze();
   }
 }
@@ -428,24 +556,29 @@ LookalikeMatch LookalikeIndex::match(const char* text, std::size_t size) const {
   return impl_->match(text, size);
 }
 
-std::uint32_t LookalikeIndex::Impl::first_typo(std::string_view text, const KeyIndex& keys,
-                                               const std::vector<std::string>& strings,
-                                               std::uint32_t best) const {
-  if (keys.empty()) return best;
+std::uint32_t LookalikeIndex::Impl::first_typo(std::string_view text, std::string_view label,
+                                               std::string_view fold, std::uint32_t best) const {
+  const KeyIndex& keys = deletions;
+  // Neither text nor text less a character is as long as the shortest key.
+  if (text.size() < shortest_deletion) return best;
   auto consider = [&](std::pair<const std::uint32_t*, const std::uint32_t*> list) {
     for (const std::uint32_t* target = list.first; target != list.second; ++target) {
       if (*target >= best) break;
-      if (one_edit_apart(text, strings[*target])) best = *target;
+      if (one_edit_apart(label, labels[*target]) || one_edit_apart(fold, folded[*target])) {
+        best = *target;
+      }
     }
   };
-  consider(keys.find(text));
   // prefix[i] is the polynomial of text[0, i), suffix[i] that of
   // text[i, end), power[i] the base to the i: the key of text less a
   // character is hashed from them without being written out.
   const std::size_t n = text.size();
-  prefix.assign(n + 1, 0);
-  suffix.assign(n + 1, 0);
-  power.assign(n + 1, 1);
+  prefix.resize(n + 1);
+  suffix.resize(n + 1);
+  power.resize(n + 1);
+  prefix[0] = 0;
+  suffix[n] = 0;
+  power[0] = 1;
   for (std::size_t i = 0; i < n; ++i) {
     prefix[i + 1] = prefix[i] * hash_base + static_cast<unsigned char>(text[i]) + 1;
     power[i + 1] = power[i] * hash_base;
@@ -453,6 +586,10 @@ std::uint32_t LookalikeIndex::Impl::first_typo(std::string_view text, const KeyI
   for (std::size_t i = n; i-- > 0;) {
     suffix[i] = suffix[i + 1] + (static_cast<unsigned char>(text[i]) + 1) * power[n - 1 - i];
   }
+  // The hashes first, each with its filter word fetched, then the lookups.
+  deleted.clear();
+  const std::uint64_t whole = hash_mix(prefix[n]);
+  keys.prefetch(whole);
   std::size_t previous = 0;
   for (std::size_t i = 0; i < n; i += char_size(text, i)) {
     const std::size_t size = char_size(text, i);
@@ -460,8 +597,14 @@ std::uint32_t LookalikeIndex::Impl::first_typo(std::string_view text, const KeyI
     previous = i;
     if (repeats) continue;
     const std::uint64_t hash = hash_mix(prefix[i] * power[n - i - size] + suffix[i + size]);
-    consider(keys.find_hashed(hash, n - size, [&](std::string_view stored) {
-      return stored.substr(0, i) == text.substr(0, i) && stored.substr(i) == text.substr(i + size);
+    keys.prefetch(hash);
+    deleted.push_back(Deletion{hash, i, size});
+  }
+  consider(keys.find_hashed(whole, n, [&](std::string_view stored) { return stored == text; }));
+  for (const Deletion& d : deleted) {
+    consider(keys.find_hashed(d.hash, n - d.size, [&](std::string_view stored) {
+      return stored.substr(0, d.at) == text.substr(0, d.at) &&
+             stored.substr(d.at) == text.substr(d.at + d.size);
     }));
   }
   return best;
@@ -496,31 +639,35 @@ LookalikeMatch LookalikeIndex::Impl::match(const char* text, std::size_t size) c
     return list.first != list.second && distinct(labels[*list.first]) ? *list.first : no_target;
   };
 
+  // Most labels are their own skeleton and fold: then one hash serves the
+  // lookups of all three.
+  const std::uint64_t label_hash = key_hash(label);
+  const bool own_fold = is_own_fold(label);
+  std::string_view skeleton_key = label, fold_key = label;
   const bool folding = wants(LookalikeKind::homograph) || wants(LookalikeKind::diacritic) ||
                        wants(LookalikeKind::typo);
-  if (folding) skeleton_and_fold(host.unicode_label, skeleton, fold);
+  if (folding && !own_fold) {
+    skeleton_and_fold(host.unicode_label, skeleton, fold);
+    skeleton_key = skeleton;
+    fold_key = fold;
+  }
   if (wants(LookalikeKind::homograph)) {
-    const std::uint32_t target = first_other_label(skeletons.find(skeleton));
+    const std::uint32_t target = first_other_label(
+        own_fold ? skeletons.find(label, label_hash) : skeletons.find(skeleton_key));
     if (target != no_target) return found(target, LookalikeKind::homograph);
   }
   if (wants(LookalikeKind::diacritic)) {
-    const std::uint32_t target = first_other_label(folds.find(fold));
+    const std::uint32_t target =
+        first_other_label(own_fold ? folds.find(label, label_hash) : folds.find(fold_key));
     if (target != no_target) return found(target, LookalikeKind::diacritic);
   }
 
   if (wants(LookalikeKind::typo)) {
     std::uint32_t best = no_target;
-    if (label.size() + 1 >= options.distinct_label_length) {
-      best = first_typo(label, deletions, labels, best);
-    }
-    // One edit between the folds: a lookalike character and a typo at once
-    // (paypa1l.com), or a character no skeleton maps.
-    if (fold != label) {
-      best = first_typo(fold, deletions, folded, best);
-      best = first_typo(fold, fold_deletions, folded, best);
-    } else {
-      best = first_typo(label, fold_deletions, folded, best);
-    }
+    // One edit between the folds as well: a lookalike character and a typo
+    // at once (paypa1l.com), or a character no skeleton maps.
+    best = first_typo(label, label, fold_key, best);
+    if (fold_key != label) best = first_typo(fold_key, label, fold_key, best);
     // A dot added: the label joined to the subdomain's last labels.
     std::string_view rest = host.subdomain;
     joined.assign(label);
@@ -538,8 +685,8 @@ LookalikeMatch LookalikeIndex::Impl::match(const char* text, std::size_t size) c
   // The host is no target's site, so a target with its label has another
   // suffix.
   if (wants(LookalikeKind::suffix)) {
-    const std::uint32_t target = by_label.first(label);
-    if (target != no_target) return found(target, LookalikeKind::suffix);
+    const auto list = by_label.find(label, label_hash);
+    if (list.first != list.second) return found(*list.first, LookalikeKind::suffix);
   }
 
   if (wants(LookalikeKind::embedded)) {
@@ -601,12 +748,15 @@ LookalikeMatch LookalikeIndex::Impl::match(const char* text, std::size_t size) c
                                                      : rest.substr(0, rest.size() - 1)));
       }
     };
-    for (const std::size_t n : word_sizes) {
-      if (n >= label.size()) continue;
-      if (words.contains(label.substr(0, n))) joined_to(label.substr(n), true);
-      if (words.contains(label.substr(label.size() - n))) {
-        joined_to(label.substr(0, label.size() - n), false);
-      }
+    for (std::uint32_t at = 0, n = 0; n + 1 < label.size();) {
+      at = word_starts.child(at, label[n++]);
+      if (at == 0) break;
+      if (word_starts.nodes[at].word) joined_to(label.substr(n), true);
+    }
+    for (std::uint32_t at = 0, n = 0; n + 1 < label.size();) {
+      at = word_ends.child(at, label[label.size() - 1 - n++]);
+      if (at == 0) break;
+      if (word_ends.nodes[at].word) joined_to(label.substr(0, label.size() - n), false);
     }
     if (best != no_target) return found(best, LookalikeKind::combo);
   }
