@@ -45,7 +45,9 @@
 #'     label (`pay.pal.com`, whose registrable label is `pal`). `distance`
 #'     is 1.}
 #'   \item{`suffix`}{`L` is the target's label under another public suffix:
-#'     `paypal.co`, `paypal.com.br` for `paypal.com`.}
+#'     `paypal.co`, `paypal.com.br` for `paypal.com`; unless the label is one
+#'     of `words`, which many sites are named (`mail.com` is no imitation of
+#'     `mail.ru`).}
 #'   \item{`embedded`}{the target's whole name appears as labels of the
 #'     host outside its registrable domain (`paypal.com.secure-check.net`),
 #'     or its label does, if it has five characters or more

@@ -111,7 +111,9 @@ letter and a typo at once: \code{pàypall.com}), and a dot added inside the
 label (\code{pay.pal.com}, whose registrable label is \code{pal}). \code{distance}
 is 1.}
 \item{\code{suffix}}{\code{L} is the target's label under another public suffix:
-\code{paypal.co}, \code{paypal.com.br} for \code{paypal.com}.}
+\code{paypal.co}, \code{paypal.com.br} for \code{paypal.com}; unless the label is one
+of \code{words}, which many sites are named (\code{mail.com} is no imitation of
+\code{mail.ru}).}
 \item{\code{embedded}}{the target's whole name appears as labels of the
 host outside its registrable domain (\code{paypal.com.secure-check.net}),
 or its label does, if it has five characters or more

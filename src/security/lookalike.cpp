@@ -683,10 +683,13 @@ LookalikeMatch LookalikeIndex::Impl::match(const char* text, std::size_t size) c
   }
 
   // The host is no target's site, so a target with its label has another
-  // suffix.
+  // suffix; unless the label is a common word, which many sites are named
+  // (mail.com is no imitation of mail.ru).
   if (wants(LookalikeKind::suffix)) {
     const auto list = by_label.find(label, label_hash);
-    if (list.first != list.second) return found(*list.first, LookalikeKind::suffix);
+    if (list.first != list.second && !words.contains(label)) {
+      return found(*list.first, LookalikeKind::suffix);
+    }
   }
 
   if (wants(LookalikeKind::embedded)) {

@@ -169,8 +169,9 @@ TEST(Lookalike, EachKindOnItsTable) {
                         });
 }
 
-// A target whose label is a common word: joined to another word, it makes
-// ordinary names, so only the forms that name the site are found.
+// A target whose label is a common word: joined to another word or under
+// another suffix, it makes ordinary names, so only the forms that copy its
+// look or name the whole site are found.
 TEST(Lookalike, TargetLabelThatIsACommonWord) {
   const LookalikeIndex index({"mail.ru", "paypal.com"}, default_words, SuffixList::builtin(),
                              options_for());
@@ -178,7 +179,9 @@ TEST(Lookalike, TargetLabelThatIsACommonWord) {
                          {"mail-center.de", std::nullopt},
                          {"secure-mail.net", std::nullopt},
                          {"mail.example.org", std::nullopt},
-                         {"mail.com", 0, suffix},
+                         {"mail.com", std::nullopt},
+                         {"mail.de", std::nullopt},
+                         {"rnail.ru", 0, homograph},
                          {"mail.ru.example.org", 0, embedded},
                          {"mail-ru.example.org", 0, embedded},
                          {"mailru.com", 0, embedded},

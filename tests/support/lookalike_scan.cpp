@@ -125,7 +125,8 @@ std::optional<LookalikeKind> scan_kind(const ScanSite& host, const ScanSite& tar
       if (joined == lt) return LookalikeKind::typo;
     }
   }
-  if (on(LookalikeKind::suffix) && l == lt && host.suffix != target.suffix)
+  const bool common_word = std::find(words.begin(), words.end(), lt) != words.end();
+  if (on(LookalikeKind::suffix) && l == lt && host.suffix != target.suffix && !common_word)
     return LookalikeKind::suffix;
   if (on(LookalikeKind::embedded)) {
     if (holds_run(host.labels, host.subdomain_labels, split(target.site, '.')) ||
@@ -144,7 +145,7 @@ std::optional<LookalikeKind> scan_kind(const ScanSite& host, const ScanSite& tar
       }
     }
   }
-  if (on(LookalikeKind::combo) && std::find(words.begin(), words.end(), lt) == words.end()) {
+  if (on(LookalikeKind::combo) && !common_word) {
     for (const std::string& w : words) {
       if (!w.empty() && ((distinct && (l == w + lt || l == lt + w)) || l == w + "-" + lt ||
                          l == lt + "-" + w)) {

@@ -176,3 +176,9 @@ test_that("every single edit of a target's label is found as a typo or a homogra
                                                   8, replace = TRUE), collapse = ""), ".com"))
   expect_true(all(is.na(host_lookalike(unrelated, c(brands, "wellsfargo.com"))$target)))
 })
+
+test_that("a target named by a common word is found only by its look or its whole name", {
+  found <- host_lookalike(c("mail.com", "web-mail.com", "mail.example.org", "rnail.ru",
+                            "mail.ru.evil.example", "mailru.net"), "mail.ru")
+  expect_identical(found$kind, c(NA, NA, NA, "homograph", "embedded", "embedded"))
+})
