@@ -56,3 +56,18 @@ MAKEFLAGS=-j2 R CMD INSTALL --preclean --no-test-load --library="$build/rlib" . 
   || { tail -40 "$out/r-install.log"; exit 1; }
 R_LIBS="$(cd "$build/rlib" && pwd)${R_LIBS:+:$R_LIBS}" \
   "${pin[@]}" Rscript bench/bench_r.R "$out/corpus-1m" "${BENCH_R_ITERATIONS:-5}" "$out/core.txt"
+
+# Not a timing: how many of the permutations a domain-permutation tool makes
+# of a list of brands host_lookalike() finds with the right target.
+echo
+echo "== R: host_lookalike() on the permutations of 44 brands"
+recall_sites=(facebook.com instagram.com whatsapp.com linkedin.com twitter.com dropbox.com
+  adobe.com spotify.com coinbase.com binance.com ebay.com walmart.com bankofamerica.com
+  citibank.com hsbc.com barclays.co.uk santander.co.uk dhl.com fedex.com ups.com
+  americanexpress.com mastercard.com visa.com docusign.com office.com outlook.com yahoo.com
+  verizon.com booking.com airbnb.com aliexpress.com sparkasse.de commerzbank.de ing.nl
+  rabobank.nl laposte.fr orange.fr mercadolivre.com.br nubank.com.br yandex.ru naver.com
+  rakuten.co.jp steampowered.com credit-agricole.fr)
+python3 bench/lookalike_permutations.py "${recall_sites[@]}" > "$out/lookalike_permutations.tsv"
+R_LIBS="$(cd "$build/rlib" && pwd)${R_LIBS:+:$R_LIBS}" \
+  Rscript bench/lookalike_recall.R "$out/lookalike_permutations.tsv" "${recall_sites[@]}"
