@@ -40,11 +40,21 @@ const char* lookalike_kind_name(LookalikeKind kind) noexcept {
 
 namespace {
 
+// Drops the nonspacing marks of points[0, count) and writes each Latin
+// letter with a hook, stroke, bar or small capital as its plain letter (the
+// confusable data maps some of them elsewhere or not at all: ᴋ, ɾ, ʙ);
+// returns the count kept.
 template <class Tables>
-std::size_t drop_nonspacing_marks(std::uint32_t* points, std::size_t count) {
+std::size_t plain_letters(std::uint32_t* points, std::size_t count) {
   std::size_t kept = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    if (points[i] < 0x300 || !Tables::is_nonspacing_mark(points[i])) points[kept++] = points[i];
+    const std::uint32_t cp = points[i];
+    if (cp < 0x80) {
+      points[kept++] = cp;
+    } else if (cp < 0x300 || !Tables::is_nonspacing_mark(cp)) {
+      const char letter = Tables::latin_letter_base(cp);
+      points[kept++] = letter != 0 ? static_cast<std::uint32_t>(letter) : cp;
+    }
   }
   return kept;
 }
@@ -81,14 +91,14 @@ bool lookalike_fold(const char* text, std::size_t size, UnicodeVersion version, 
     if (!decode_into(text, size, scratch.points, count)) return false;
     std::size_t nfd_size =
         nfd_into<Tables>(scratch.points.data.get(), count, scratch.nfd, scratch.order);
-    nfd_size = drop_nonspacing_marks<Tables>(scratch.nfd.data.get(), nfd_size);
+    nfd_size = plain_letters<Tables>(scratch.nfd.data.get(), nfd_size);
     std::string bare;
     append_utf8(bare, scratch.nfd.data.get(), nfd_size);
     std::string skeleton;
     if (!text_skeleton(bare.data(), bare.size(), version, skeleton)) return false;
     // A skeleton is in NFD already: its marks are removed as they stand.
     if (!decode_into(skeleton.data(), skeleton.size(), scratch.points, count)) return false;
-    count = drop_nonspacing_marks<Tables>(scratch.points.data.get(), count);
+    count = plain_letters<Tables>(scratch.points.data.get(), count);
     out.clear();
     append_utf8(out, scratch.points.data.get(), count);
     fold_ascii_prototypes(out);

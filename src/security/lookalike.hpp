@@ -25,8 +25,10 @@ constexpr std::size_t lookalike_kind_count = 6;
 const char* lookalike_kind_name(LookalikeKind kind) noexcept;
 
 // What "diacritic" compares: text[0, size) in NFD with its nonspacing marks
-// removed, its skeleton, and that with its marks removed again (so that
-// "ø", whose prototype is "o" with a combining stroke, folds to "o"); then
+// removed and each Latin letter with a hook, stroke, bar or small capital
+// written as its plain letter ("ɗ", "ʙ"), its skeleton, and that with its
+// marks removed and its letters made plain again (so that "ø", whose
+// prototype is "o" with a combining stroke, folds to "o"); then
 // ASCII capitals in lower case (the prototype of "0" is "O") and the pairs
 // "rn", "cl" and "vv" as the letter they read as ("m", "d", "w"), so that an
 // ASCII label of letters without these pairs is its own fold, and a typo

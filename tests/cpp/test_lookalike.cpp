@@ -96,6 +96,9 @@ TEST(Lookalike, EachKindOnItsTable) {
                             {"pàypal.com", paypal, diacritic},
                             {"ẉellsfargo.com", wellsfargo, diacritic},
                             {"bucher.de", buecher, diacritic},
+                            {"wellsfarɢo.com", wellsfargo, diacritic},  // small capital G
+                            {"pɑypɑl.com", paypal, homograph},
+                            {"ƥayƥal.com", paypal, diacritic},           // p with a hook
                             {"xn--bcher-kva.com", buecher, suffix},
                             // typo: one edit of a label of five characters or more
                             {"paypa.com", paypal, typo},
@@ -113,7 +116,7 @@ TEST(Lookalike, EachKindOnItsTable) {
                             // letter no skeleton maps; and a dot added
                             {"pȧypall.com", paypal, typo},
                             {"paypa1l.com", paypal, typo},
-                            {"wellsfarɢo.com", wellsfargo, typo},
+                            {"wellsfərgo.com", wellsfargo, typo},
                             {"bamesandnobel.com", barnes, typo},  // the target's "rn" as "m"
                             {"pay.pal.com", paypal, typo},
                             {"w.ells.fargo.com", wellsfargo, typo},
@@ -343,7 +346,7 @@ TEST(Lookalike, IndexAgreesWithAPlainScan) {
                                              "github.io", "io",  "example", "jp", "xn--p1ai"};
   const std::vector<std::string> lookalike_letters = {"а", "о",  "р", "е", "à", "ø", "1",
                                                       "0", "rn", "ı", "ẉ", "-", "ß",
-                                                      "ɢ", "ʙ"};
+                                                      "ɢ", "ʙ", "ə"};
   const std::string letters = "abcdeilmnoprstuwy-";
   auto random_label = [&](std::size_t min, std::size_t max) {
     std::string label;
@@ -446,13 +449,17 @@ TEST(Lookalike, IndexAgreesWithAPlainScan) {
   }
 }
 
-TEST(Lookalike, FoldRemovesMarksBeforeAndAfterTheSkeleton) {
+TEST(Lookalike, FoldMakesLettersPlainBeforeAndAfterTheSkeleton) {
   struct Case {
     std::string text, fold;
   };
   const std::vector<Case> cases = {
       {"gøøgle", "google"}, {"pàypal", "paypal"}, {"ẉellsfargo", "wellsfargo"},
       {"bücher", "bucher"}, {"paypal", "paypal"}, {"раураl", "paypal"},
+      // plain letters for hooks and small capitals, before and after the
+      // skeleton (the prototype of ᴋ is ĸ); case and letter pairs folded
+      {"ᴋɾɗʙ", "krdb"}, {"ᶌɱ", "vm"}, {"g00gle", "google"}, {"rnicrosoft", "microsoft"},
+      {"cloud", "doud"}, {"vvells", "wells"}, {"ǝ", "ǝ"},
   };
   for (const Case& c : cases) {
     std::string out;
