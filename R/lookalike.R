@@ -31,10 +31,12 @@
 #'     `paypa1.com` and `g00gle.com` imitate `paypal.com` and `google.com`.}
 #'   \item{`diacritic`}{`L` equals the target's label once both are folded:
 #'     combining marks removed from their decomposed form, then from their
-#'     skeletons (so that `ø` becomes `o`), and the pairs of letters that
-#'     read as one (`rn`, `cl`, `vv`) taken as that letter (`m`, `d`, `w`):
-#'     `gøøgle.com`, `pàypal.com`, `ẉellsfargo.com`, `vvellsfargo.com`
-#'     hardly differ from their targets.}
+#'     skeletons (so that `ø` becomes `o`); Latin letters with a hook, a
+#'     stroke, a bar, or small capitals, written as their plain letter
+#'     (`ɗ`, `ʙ`, `ᴋ`; the names Unicode gives them say which); and the pairs
+#'     of letters that read as one (`rn`, `cl`, `vv`) taken as that letter
+#'     (`m`, `d`, `w`): `gøøgle.com`, `pàypal.com`, `ẉellsfargo.com`,
+#'     `ƥayƥal.com`, `vvellsfargo.com` hardly differ from their targets.}
 #'   \item{`typo`}{the target's label has at least five characters and `L`
 #'     is one edit from it: a character left out (`paypa.com`), added
 #'     (`paypall.com`, a doubled letter), replaced (`paypak.com`, a key next

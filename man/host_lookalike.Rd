@@ -97,10 +97,12 @@ case, since the skeleton of \code{0} is \code{O}) are equal, under any suffix.
 \code{paypa1.com} and \code{g00gle.com} imitate \code{paypal.com} and \code{google.com}.}
 \item{\code{diacritic}}{\code{L} equals the target's label once both are folded:
 combining marks removed from their decomposed form, then from their
-skeletons (so that \code{ø} becomes \code{o}), and the pairs of letters that
-read as one (\code{rn}, \code{cl}, \code{vv}) taken as that letter (\code{m}, \code{d}, \code{w}):
-\code{gøøgle.com}, \code{pàypal.com}, \code{ẉellsfargo.com}, \code{vvellsfargo.com}
-hardly differ from their targets.}
+skeletons (so that \code{ø} becomes \code{o}); Latin letters with a hook, a
+stroke, a bar, or small capitals, written as their plain letter
+(\code{ɗ}, \code{ʙ}, \code{ᴋ}; the names Unicode gives them say which); and the pairs
+of letters that read as one (\code{rn}, \code{cl}, \code{vv}) taken as that letter
+(\code{m}, \code{d}, \code{w}): \code{gøøgle.com}, \code{pàypal.com}, \code{ẉellsfargo.com},
+\code{ƥayƥal.com}, \code{vvellsfargo.com} hardly differ from their targets.}
 \item{\code{typo}}{the target's label has at least five characters and \code{L}
 is one edit from it: a character left out (\code{paypa.com}), added
 (\code{paypall.com}, a doubled letter), replaced (\code{paypak.com}, a key next

@@ -16,6 +16,7 @@ lookalike_cases <- as.data.frame(matrix(ncol = 3, byrow = TRUE,
   "p\u00e0ypal.com",                 "paypal.com",     "diacritic",
   "\u1e89ellsfargo.com",             "wellsfargo.com", "diacritic",
   "vvellsfargo.com",                 "wellsfargo.com", "diacritic",
+  "\u01a5ay\u01a5al.com",            "paypal.com",     "diacritic",
   # omitted, doubled, swapped, a key next to it, a bit flipped, a hyphen
   "paypa.com",                       "paypal.com",     "typo",
   "paypall.com",                     "paypal.com",     "typo",
