@@ -383,7 +383,10 @@ TEST(Lookalike, IndexAgreesWithAPlainScan) {
         return label;
     }
   };
-  std::vector<std::string> hosts;
+  // One host of each kind first, so that every kind is reached however few
+  // random hosts the build runs.
+  std::vector<std::string> hosts = {"раураl.com",  "pàypal.com",       "paypall.com",
+                                    "paypal.co",   "paypal.com.evil.example", "paypal-login.com"};
   for (int i = 0; i < ravelin_test::random_cases(3000); ++i) {
     const std::string target_label = pick(labels);
     std::string label;
