@@ -57,6 +57,10 @@ puny_decode_or_failure_cpp <- function(domains, strict) {
     .Call(`_ravelin_puny_decode_or_failure_cpp`, domains, strict)
 }
 
+host_lookalike_cpp <- function(hosts, targets, words, kinds, list, section, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length, url_rules) {
+    .Call(`_ravelin_host_lookalike_cpp`, hosts, targets, words, kinds, list, section, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length, url_rules)
+}
+
 host_site_part_cpp <- function(hosts, list, registrable, section, unknown, unicode_form, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length, url_rules) {
     .Call(`_ravelin_host_site_part_cpp`, hosts, list, registrable, section, unknown, unicode_form, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length, url_rules)
 }

@@ -554,6 +554,53 @@ cat("goals: registrable_domain() (site) at least 20 times faster than urltools::
     "for why they differ: urltools' old list and unnormalised hosts, adaR's NA for a trailing",
     "dot and Unicode for xn-- hosts)\n\n")
 
+# Lookalikes: host_lookalike() on a million hosts against 100 and 10,000
+# targets, beside registrable_domain() and host_skeleton() on the same hosts.
+# The targets are sites of the lower-case ASCII hosts; one host in a hundred
+# is made a lookalike of one of them (a letter doubled, a word joined,
+# another suffix), so that the matches are found and reported too. Goal: at
+# 10,000 targets, within 3 times registrable_domain().
+lookalike_log <- read_class("ascii_lower")
+lookalike_sites <- unique(stats::na.omit(registrable_domain(lookalike_log)))
+set.seed(28)
+lookalike_rows <- list()
+for (n_targets in c(100L, 10000L)) {
+  targets <- sample(lookalike_sites, min(n_targets, length(lookalike_sites)))
+  hosts <- setdiff(lookalike_log, NA)
+  hosts <- hosts[!registrable_domain(hosts) %in% targets]
+  hosts <- rep_len(hosts, length(lookalike_log))
+  imitated <- sample(seq_along(hosts), length(hosts) %/% 100L)
+  source_sites <- sample(targets, length(imitated), replace = TRUE)
+  hosts[imitated] <- ifelse(
+    seq_along(imitated) %% 3L == 0L, sub("^([^.]*)([a-z])\\.", "\\1\\2\\2.", source_sites),
+    ifelse(seq_along(imitated) %% 3L == 1L, sub("^([^.]*)\\.", "\\1-login.", source_sites),
+           sub("^([^.]*)\\..*$", "\\1.example", source_sites)))
+  invisible(gc())
+  found <- host_lookalike(hosts, targets)
+  lookalike_rows[[length(lookalike_rows) + 1L]] <- data.frame(
+    targets = length(targets),
+    site = ns_per_element(function(x) registrable_domain(x), hosts),
+    skeleton = ns_per_element(function(x) host_skeleton(x), hosts),
+    lookalike = ns_per_element(function(x) host_lookalike(x, targets), hosts),
+    matched = mean(!is.na(found$kind)))
+  rm(hosts, found)
+}
+rm(lookalike_log, lookalike_sites)
+lookalike_rows <- do.call(rbind, lookalike_rows)
+cat(sprintf("Lookalikes on %s hosts, median ns per host\n", format(n_hosts, big.mark = ",")))
+cat(sprintf("%8s %9s %9s %10s %7s %5s %8s\n", "targets", "site", "skeleton", "lookalike",
+            "/site", "goal", "matched"))
+for (i in seq_len(nrow(lookalike_rows))) {
+  r <- lookalike_rows[i, ]
+  cat(sprintf("%8d %9.1f %9.1f %10.1f %7.2f %5s %7.2f%%\n", r$targets, r$site, r$skeleton,
+              r$lookalike, r$lookalike / r$site,
+              if (r$targets >= 10000L) verdict(r$lookalike / r$site, 3) else "-",
+              100 * r$matched))
+}
+cat("goal: host_lookalike() against 10,000 targets at most 3 times registrable_domain() on the",
+    "same hosts (one in a hundred made a lookalike of a target); the plain scan of all",
+    "targets is timed beside the index in the C++ benchmark\n\n")
+
 cat("/floor: over creating each result string from the input's bytes; /same: over",
     "handing back the input string itself\n")
 cat("urltools agrees: the share of equal results; where they differ, the C++ part shows",

@@ -38,6 +38,15 @@ build_benchmark "$out" "$jobs" bench_psl || exit 1
   --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
   --benchmark_out="$out/psl.json" --benchmark_out_format=json > "$out/psl.txt"
 python3 bench/psl_table.py "$out/psl.json"
+# The lookalike index against host_site_into, host_skeleton_into and the
+# plain scan (bench/bench_lookalike.cpp). Three repetitions: each row is a
+# pass over a million hosts.
+printf "\n== C++: lookalikes of 100 and 10,000 targets in one million hosts\n"
+build_benchmark "$out" "$jobs" bench_lookalike || exit 1
+"${pin[@]}" "$out/cpp/bench_lookalike" --benchmark_repetitions=3 --benchmark_min_time=0.01 \
+  --benchmark_report_aggregates_only=true \
+  --benchmark_out="$out/lookalike.json" --benchmark_out_format=json > "$out/lookalike.txt"
+python3 bench/lookalike_table.py "$out/lookalike.json"
 
 echo
 echo "== R: the package's functions against urltools and adaR, one million hosts or URLs each"
@@ -47,3 +56,18 @@ MAKEFLAGS=-j2 R CMD INSTALL --preclean --no-test-load --library="$build/rlib" . 
   || { tail -40 "$out/r-install.log"; exit 1; }
 R_LIBS="$(cd "$build/rlib" && pwd)${R_LIBS:+:$R_LIBS}" \
   "${pin[@]}" Rscript bench/bench_r.R "$out/corpus-1m" "${BENCH_R_ITERATIONS:-5}" "$out/core.txt"
+
+# Not a timing: how many of the permutations a domain-permutation tool makes
+# of a list of brands host_lookalike() finds with the right target.
+echo
+echo "== R: host_lookalike() on the permutations of 44 brands"
+recall_sites=(facebook.com instagram.com whatsapp.com linkedin.com twitter.com dropbox.com
+  adobe.com spotify.com coinbase.com binance.com ebay.com walmart.com bankofamerica.com
+  citibank.com hsbc.com barclays.co.uk santander.co.uk dhl.com fedex.com ups.com
+  americanexpress.com mastercard.com visa.com docusign.com office.com outlook.com yahoo.com
+  verizon.com booking.com airbnb.com aliexpress.com sparkasse.de commerzbank.de ing.nl
+  rabobank.nl laposte.fr orange.fr mercadolivre.com.br nubank.com.br yandex.ru naver.com
+  rakuten.co.jp steampowered.com credit-agricole.fr)
+python3 bench/lookalike_permutations.py "${recall_sites[@]}" > "$out/lookalike_permutations.tsv"
+R_LIBS="$(cd "$build/rlib" && pwd)${R_LIBS:+:$R_LIBS}" \
+  Rscript bench/lookalike_recall.R "$out/lookalike_permutations.tsv" "${recall_sites[@]}"

@@ -26,9 +26,11 @@
 #include "host/ip_address.hpp"
 #include "host/normalize.hpp"
 #include "security/display.hpp"
+#include "security/lookalike.hpp"
 #include "security/skeleton.hpp"
 #include "host/url_host.hpp"
 #include "support/host_reference.hpp"
+#include "support/lookalike_scan.hpp"
 #include "punycode/punycode.hpp"
 #include "support/domain_records.hpp"
 #include "support/punycode_reference.hpp"
@@ -923,6 +925,39 @@ inline std::string check_ip_address(const std::uint8_t* data, std::size_t size) 
     std::string failure = check_ipv4_round_trip(first, from);
     if (failure.empty()) failure = check_ipv6_round_trip(chosen, from);
     if (!failure.empty()) return failure;
+  }
+  return "";
+}
+
+// The lookalike index against the plain scan of all its targets: the same
+// target, kind and distance for any host. The targets hold every kind of
+// label the index treats apart: Unicode, xn--, a common word, short, with
+// pairs of letters that fold ("rn"), digits and hyphens.
+inline std::string check_lookalike(const std::uint8_t* data, std::size_t size) {
+  static const std::vector<std::string> targets = {
+      "paypal.com", "bücher.de", "mail.ru",      "xn--80ak6aa92e.com", "amazon.co.uk",
+      "t-mobile.de", "ebay.com", "barnesandnoble.com", "0range.fr",   "www.google.com"};
+  static const std::vector<std::string> words = {"login", "my", "secure", "mail", "app"};
+  static const ravelin::LookalikeOptions options = [] {
+    ravelin::LookalikeOptions o;
+    o.host = ravelin::NormalizeOptions{false, false, false, ravelin::UnicodeVersion::v17_0_0,
+                                       true};
+    return o;
+  }();
+  static const ravelin::LookalikeIndex index(targets, words, ravelin::SuffixList::builtin(),
+                                             options);
+  static const auto sites = ravelin_test::scan_sites(targets, options);
+  const std::string host(reinterpret_cast<const char*>(data), size);
+  const ravelin::LookalikeMatch got = index.match(host.data(), host.size());
+  const ravelin::LookalikeMatch want = ravelin_test::scan_match(host, sites, words, options);
+  if (got.found != want.found || got.target != want.target || got.kind != want.kind ||
+      got.distance != want.distance) {
+    auto describe = [](const ravelin::LookalikeMatch& m) {
+      return m.found ? std::string(ravelin::lookalike_kind_name(m.kind)) + " of target " +
+                           std::to_string(m.target)
+                     : std::string("no match");
+    };
+    return "index " + describe(got) + ", scan " + describe(want) + " from " + hex(host);
   }
   return "";
 }

@@ -11,7 +11,7 @@ seconds=${2:-60}
 jobs=${3:-2}
 shift 3 2>/dev/null || shift $#
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(utf8 punycode_decode punycode_encode domain nfc host ip_address)
+[ ${#targets[@]} -gt 0 ] || targets=(utf8 punycode_decode punycode_encode domain nfc host ip_address lookalike)
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 out="$build/fuzz"

@@ -6,8 +6,8 @@ Punycode digits that overflow 32 and 64 bits, decoded values past U+10FFFF
 and surrogates, "xn--" labels that decode to ASCII only or to nothing,
 mixed-case prefixes, long runs of joiners and of combining marks, labels that
 end right after a right-to-left character; plus the malformed UTF-8 forms and
-the textbook normalisation cases; and IP addresses in every form, at and
-past each limit. Rerun after editing; files are named by content so that
+the textbook normalisation cases; IP addresses in every form, at and
+past each limit; and hosts near the lookalike check's targets. Rerun after editing; files are named by content so that
 reruns are stable.
 """
 import hashlib
@@ -108,6 +108,20 @@ UTF8 = [
 ]
 
 
+# Hosts near the lookalike check's targets, one of each kind and the edges
+# between kinds: a lookalike and a typo at once, dots added, the name with
+# hyphens or without dots, short and common-word labels, Unicode and xn--.
+LOOKALIKES = [
+    "раураl.com", "pàypal.com", "paypa1l.com", "pay.pal.com", "p.a.y.p.a.l.com",
+    "paypal-com.evil.example", "paypalcom.net", "paypal.com.secure.example",
+    "paypal-login.com", "loginpaypal.net", "my-ebay.com", "myebay.com", "ebay.example.org",
+    "mail.com", "web-mail.com", "rnail.ru", "mail-ru.example", "bucher.de", "xn--bcher-kva.com",
+    "bamesandnobel.com", "orange.fr", "0range.com", "t-m0bile.de", "tmobile.de",
+    "amazoncouk.com", "www.google.com", "google.co", "g00gle.com", "apple.com",
+    "wellsfarɢo.com", "a" * 300 + ".com", "-" * 70 + ".paypal.net", "x." * 120 + "paypal.co",
+]
+
+
 def encode(items):
     return [i if isinstance(i, bytes) else i.encode("utf-8") for i in items]
 
@@ -120,6 +134,7 @@ CORPORA = {
     "nfc": NFC,
     "host": encode(HOSTS + DOMAINS),
     "ip_address": encode(IP_ADDRESSES),
+    "lookalike": encode(LOOKALIKES),
 }
 
 

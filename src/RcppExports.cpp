@@ -180,6 +180,26 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// host_lookalike_cpp
+Rcpp::List host_lookalike_cpp(Rcpp::CharacterVector hosts, Rcpp::CharacterVector targets, Rcpp::CharacterVector words, int kinds, SEXP list, std::string section, std::string unicode_version, bool check_hyphens, bool use_std3_ascii_rules, bool verify_dns_length, bool url_rules);
+RcppExport SEXP _ravelin_host_lookalike_cpp(SEXP hostsSEXP, SEXP targetsSEXP, SEXP wordsSEXP, SEXP kindsSEXP, SEXP listSEXP, SEXP sectionSEXP, SEXP unicode_versionSEXP, SEXP check_hyphensSEXP, SEXP use_std3_ascii_rulesSEXP, SEXP verify_dns_lengthSEXP, SEXP url_rulesSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< Rcpp::CharacterVector >::type hosts(hostsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::CharacterVector >::type targets(targetsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::CharacterVector >::type words(wordsSEXP);
+    Rcpp::traits::input_parameter< int >::type kinds(kindsSEXP);
+    Rcpp::traits::input_parameter< SEXP >::type list(listSEXP);
+    Rcpp::traits::input_parameter< std::string >::type section(sectionSEXP);
+    Rcpp::traits::input_parameter< std::string >::type unicode_version(unicode_versionSEXP);
+    Rcpp::traits::input_parameter< bool >::type check_hyphens(check_hyphensSEXP);
+    Rcpp::traits::input_parameter< bool >::type use_std3_ascii_rules(use_std3_ascii_rulesSEXP);
+    Rcpp::traits::input_parameter< bool >::type verify_dns_length(verify_dns_lengthSEXP);
+    Rcpp::traits::input_parameter< bool >::type url_rules(url_rulesSEXP);
+    rcpp_result_gen = Rcpp::wrap(host_lookalike_cpp(hosts, targets, words, kinds, list, section, unicode_version, check_hyphens, use_std3_ascii_rules, verify_dns_length, url_rules));
+    return rcpp_result_gen;
+END_RCPP
+}
 // host_site_part_cpp
 Rcpp::CharacterVector host_site_part_cpp(Rcpp::CharacterVector hosts, SEXP list, bool registrable, std::string section, std::string unknown, bool unicode_form, std::string unicode_version, bool check_hyphens, bool use_std3_ascii_rules, bool verify_dns_length, bool url_rules);
 RcppExport SEXP _ravelin_host_site_part_cpp(SEXP hostsSEXP, SEXP listSEXP, SEXP registrableSEXP, SEXP sectionSEXP, SEXP unknownSEXP, SEXP unicode_formSEXP, SEXP unicode_versionSEXP, SEXP check_hyphensSEXP, SEXP use_std3_ascii_rulesSEXP, SEXP verify_dns_lengthSEXP, SEXP url_rulesSEXP) {
@@ -266,6 +286,7 @@ static const R_CallMethodDef CallEntries[] = {
     {"_ravelin_host_skeleton_cpp", (DL_FUNC) &_ravelin_host_skeleton_cpp, 6},
     {"_ravelin_puny_encode_or_failure_cpp", (DL_FUNC) &_ravelin_puny_encode_or_failure_cpp, 2},
     {"_ravelin_puny_decode_or_failure_cpp", (DL_FUNC) &_ravelin_puny_decode_or_failure_cpp, 2},
+    {"_ravelin_host_lookalike_cpp", (DL_FUNC) &_ravelin_host_lookalike_cpp, 11},
     {"_ravelin_host_site_part_cpp", (DL_FUNC) &_ravelin_host_site_part_cpp, 11},
     {"_ravelin_host_parts_cpp", (DL_FUNC) &_ravelin_host_parts_cpp, 10},
     {"_ravelin_suffix_list_parse_cpp", (DL_FUNC) &_ravelin_suffix_list_parse_cpp, 2},

@@ -16,38 +16,15 @@
 #include "psl/site.hpp"
 #include "psl/suffix_list.hpp"
 #include "r_options.h"
+#include "r_suffix_list.h"
 #include "r_text.h"
 
 using namespace ravelin;
+using ravelin_r::list_tag;
+using ravelin_r::section_choice;
+using ravelin_r::suffix_list_of;
 
 namespace {
-
-// The tag of every list pointer this file makes: a pointer of another
-// package given the class by hand is refused, not read as a list.
-SEXP list_tag() { return Rf_install("ravelin_suffix_list"); }
-
-// NULL is the built-in list. A pointer whose address is gone was read in
-// another session and saved with the workspace: the list itself was not.
-const SuffixList& suffix_list_of(SEXP list) {
-  if (Rf_isNull(list)) return SuffixList::builtin();
-  if (TYPEOF(list) != EXTPTRSXP || R_ExternalPtrTag(list) != list_tag()) {
-    Rcpp::stop("`list` must be NULL or a list read by suffix_list().");
-  }
-  const auto* const suffixes = static_cast<const SuffixList*>(R_ExternalPtrAddr(list));
-  if (suffixes == nullptr) {
-    Rcpp::stop("`list` was read by suffix_list() in an earlier session and is not kept across "
-               "sessions: read the file again.");
-  }
-  return *suffixes;
-}
-
-// The R functions check the choices; any other text is an error here too.
-SectionChoice section_choice(const std::string& section) {
-  if (section == "all") return SectionChoice::all;
-  if (section == "icann") return SectionChoice::icann;
-  if (section == "private") return SectionChoice::private_domains;
-  Rcpp::stop("Unknown section: " + section);
-}
 
 UnknownSuffix unknown_choice(const std::string& unknown) {
   if (unknown == "implicit") return UnknownSuffix::implicit;

@@ -87,5 +87,32 @@ inline const Range* find_range(const Range* ranges, std::uint32_t count, std::ui
   return nullptr;
 }
 
+// An entry of the table of Latin letters that read as an ASCII letter: the
+// code point and its letter in one value, so that the table is one sorted
+// array of 32-bit values, in code point order.
+constexpr std::uint32_t latin_letter(std::uint32_t cp, char letter) noexcept {
+  return cp << 8 | static_cast<unsigned char>(letter);
+}
+
+// Binary search over latin_letter entries; 0 when none is cp's. The caller
+// has already checked cp against the table's bounds, so cp << 8 keeps every
+// bit of cp.
+inline char find_latin_letter(const std::uint32_t* entries, std::uint32_t count,
+                              std::uint32_t cp) noexcept {
+  const std::uint32_t key = cp << 8;
+  std::uint32_t low = 0;
+  std::uint32_t high = count;
+  while (low < high) {
+    const std::uint32_t mid = (low + high) / 2;
+    if (entries[mid] < key) {
+      low = mid + 1;
+    } else {
+      high = mid;
+    }
+  }
+  if (low == count || entries[low] >> 8 != cp) return 0;
+  return static_cast<char>(entries[low] & 0xFF);
+}
+
 }  // namespace table_layout
 }  // namespace ravelin

@@ -1,10 +1,11 @@
 // Per-version Unicode character data.
 //
 // Each built-in Unicode version has a namespace (u16, u17, ...) with the same
-// lookups (eight for IDNA and NFC, three for the security rules of UTS #39)
-// over constant tables that tools/unicode_tables generates from the
-// published data files, and a stateless bundle `Tables` naming them, so that
-// NFC and host normalisation are written once as templates over Tables.
+// lookups (eight for IDNA and NFC, three for the security rules of UTS #39,
+// one for lookalike Latin letters) over constant tables that
+// tools/unicode_tables generates from the published data files, and a
+// stateless bundle `Tables` naming them, so that NFC and host normalisation
+// are written once as templates over Tables.
 // Every lookup accepts any 32-bit value and answers with the property's
 // default outside its table; none allocates or throws.
 #pragma once
@@ -138,6 +139,7 @@ namespace ravelin {
   const ScriptSet& script_set(std::uint16_t index) noexcept;                          \
   const std::uint32_t* confusable_prototype(std::uint32_t cp,                         \
                                             std::uint32_t& length) noexcept;          \
+  char latin_letter_base(std::uint32_t cp) noexcept;                                  \
   struct Tables {                                                                     \
     static const char* version() noexcept { return UNICODE_VERSION; }                 \
     static std::uint8_t combining_class(std::uint32_t cp) noexcept {                  \
@@ -185,6 +187,12 @@ namespace ravelin {
     }                                                                                 \
     static bool is_nonspacing_mark(std::uint32_t cp) noexcept {                       \
       return (inline_lookups::security(cp).flags & SecurityFlag::nonspacing_mark) != 0; \
+    }                                                                                 \
+    /* The ASCII letter ('a' .. 'z') that cp is drawn from, for a Latin letter */     \
+    /* with a hook, stroke, bar or curl, or a small capital, that NFD leaves */       \
+    /* alone (ɾ, ʙ, ƈ); 0 for any other cp, and for ASCII. */                         \
+    static char latin_letter_base(std::uint32_t cp) noexcept {                        \
+      return inline_lookups::latin_letter_base(cp);                                   \
     }                                                                                 \
     static bool is_default_ignorable(std::uint32_t cp) noexcept {                     \
       return (inline_lookups::security(cp).flags & SecurityFlag::default_ignorable) != 0; \

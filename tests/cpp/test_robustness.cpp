@@ -30,6 +30,7 @@ const Target kTargets[] = {
     {"nfc", ravelin_fuzz::check_nfc},
     {"host", ravelin_fuzz::check_host},
     {"ip_address", ravelin_fuzz::check_ip_address},
+    {"lookalike", ravelin_fuzz::check_lookalike},
 };
 
 Check check_for(const std::string& name) {

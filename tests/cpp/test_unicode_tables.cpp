@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -267,6 +268,43 @@ TYPED_TEST(TablesExamples, Security) {
   EXPECT_EQ(prototype(0x0430), Seq{'a'});
   EXPECT_EQ(prototype('a'), Seq{});
   EXPECT_EQ(prototype(0xFFFFFFFF), Seq{});
+}
+
+// Letters drawn from an ASCII letter that NFD leaves alone, most of them
+// without a confusable prototype that leads back to it; the per-code-point
+// test below checks the rest.
+TYPED_TEST(TablesExamples, LatinLetterBase) {
+  using T = TypeParam;
+  const std::pair<std::uint32_t, char> cases[] = {
+      {0x0299, 'b'},  // ʙ small capital
+      {0x027E, 'r'},  // ɾ fishhook
+      {0x0280, 'r'},  // ʀ small capital
+      {0x0188, 'c'},  // ƈ hook
+      {0x1D8C, 'v'},  // ᶌ palatal hook, whose prototype is y
+      {0x01AB, 't'},  // ƫ palatal hook
+      {0x1D0B, 'k'},  // ᴋ small capital, whose prototype is ĸ
+      {0x0289, 'u'},  // ʉ bar
+      {0x0271, 'm'},  // ɱ hook, whose prototype is rn with a mark
+      {0xA791, 'n'},  // ꞑ descender
+      {0x0262, 'g'},  // ɢ small capital
+      {0x0257, 'd'},  // ɗ hook
+      {0x0131, 'i'},  // ı dotless
+      {0x00F8, 'o'},  // ø, the first entry
+      {0x1DF2A, 't'},  // the last entry
+      {'a', 0},  {'Z', 0},  {0x00E9, 0},  // é decomposes: NFD takes it to e
+      {0x0259, 0},                        // ə is no letter drawn from e
+      {0x00DF, 0},  {0x00E6, 0},          // ß and æ: not named after one letter
+      {0x0430, 0},                        // Cyrillic а
+      {0x0181, 0},                        // Ɓ: capitals are mapped to small ones first
+      {0x00F7, 0},  {0x1DF2B, 0},         // just outside the bounds
+      // cp << 8 of the first two wraps to an entry's key: the bounds must stop them
+      {0x01000180, 0}, {0xFF0000F8, 0}, {0x110000, 0}, {0xFFFFFFFF, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(T::latin_letter_base(c.first), c.second) << hex(c.first);
+  }
+  // ꟍ, new in 16.0.0
+  EXPECT_EQ(T::latin_letter_base(0xA7CD), tables_since<T>("16.0.0") ? 's' : 0);
 }
 
 // Catches the two units being swapped or generated from the wrong folder.
@@ -612,6 +650,9 @@ struct ExpectedSecurity {
   // digit or a spacing mark, which never reads as punctuation.
   std::vector<bool> letter_digit_or_spacing_mark = std::vector<bool>(code_points, false);
   std::map<std::uint32_t, Seq> prototype;
+  // Latin letters named as an ASCII letter with a hook, stroke, bar or curl,
+  // or as a small capital, that NFD leaves alone, with that letter
+  std::map<std::uint32_t, char> latin_letter_base;
   ScriptSet unknown{};
 };
 
@@ -697,6 +738,9 @@ bool read_expected_security(const std::string& folder, ExpectedSecurity& e) {
     for (std::uint32_t c = range.first; c <= range.second; ++c) e.scripts[c] = set;
   }
 
+  const std::regex latin_letter_name(
+      "LATIN (SMALL LETTER|LETTER SMALL CAPITAL|SMALL CAPITAL LETTER)( DOTLESS)? ([A-Z])"
+      "( WITH .+| BAR)?");
   std::uint32_t range_first = 0;
   for (const auto& line : unicode_data) {
     const auto& f = line.fields;
@@ -704,6 +748,11 @@ bool read_expected_security(const std::string& folder, ExpectedSecurity& e) {
     if (f[1].find(", First>") != std::string::npos) {
       range_first = cp;
       continue;
+    }
+    std::smatch letter;
+    if (cp >= 0x80 && (f[5].empty() || f[5][0] == '<') &&
+        std::regex_match(f[1], letter, latin_letter_name)) {
+      e.latin_letter_base[cp] = static_cast<char>(letter.str(3)[0] - 'A' + 'a');
     }
     const std::uint32_t from = f[1].find(", Last>") != std::string::npos ? range_first : cp;
     for (std::uint32_t c = from; c <= cp; ++c) {
@@ -793,7 +842,7 @@ void check_security_every_code_point(const char* version) {
   Mismatches scripts("script_extensions"), allowed("identifier_allowed"),
       nonspacing("is_nonspacing_mark"), ignorable("is_default_ignorable"),
       zero("decimal_digit_zero"), decomposes("decomposes"), prototype("confusable_prototype"),
-      display("display flags");
+      display("display flags"), letter("latin_letter_base");
   const auto check = [&](std::uint32_t cp) {
     const bool inside = cp < code_points;
     if (!same_set(T::script_extensions(cp), inside ? e.scripts[cp] : e.unknown)) {
@@ -819,9 +868,18 @@ void check_security_every_code_point(const char* version) {
                            ? first == nullptr && length == 0
                            : first != nullptr && Seq(first, first + length) == want->second;
     if (!right) prototype.add(hex(cp));
+
+    const auto base = inside ? e.latin_letter_base.find(cp) : e.latin_letter_base.end();
+    if (T::latin_letter_base(cp) != (base == e.latin_letter_base.end() ? 0 : base->second)) {
+      letter.add(hex(cp));
+    }
   };
   for (std::uint32_t cp = 0; cp < code_points; ++cp) check(cp);
   for (std::uint32_t cp : {0x110000u, 0x1FFFFFu, 0x80000000u, 0xFFFFFFFFu}) check(cp);
+  // Beyond the code space, values whose low 24 bits are an entry's code point
+  for (const auto& entry : e.latin_letter_base) {
+    for (std::uint32_t high : {0x01000000u, 0xFF000000u}) check(high | entry.first);
+  }
 }
 
 template <class T>

@@ -242,11 +242,11 @@ test_that("the eight routines are registered first, in order, with their arities
                           "normalization_unicode_version_cpp", "unicode_versions_cpp",
                           "host_to_unicode_cpp", "host_check_cpp", "host_normalize_url_cpp",
                           "host_skeleton_cpp", "puny_encode_or_failure_cpp",
-                          "puny_decode_or_failure_cpp", "host_site_part_cpp",
+                          "puny_decode_or_failure_cpp", "host_lookalike_cpp", "host_site_part_cpp",
                           "host_parts_cpp", "suffix_list_parse_cpp", "suffix_list_info_cpp",
                           "url_host_cpp")),
     ignore_attr = TRUE)
   expect_identical(vapply(routines, function(r) r$numParameters, 0L),
-                   c(2L, 2L, 2L, 0L, 3L, 5L, 0L, 0L, 8L, 7L, 5L, 6L, 2L, 2L, 11L, 10L, 2L, 1L, 1L),
+                   c(2L, 2L, 2L, 0L, 3L, 5L, 0L, 0L, 8L, 7L, 5L, 6L, 2L, 2L, 11L, 11L, 10L, 2L, 1L, 1L),
                    ignore_attr = TRUE)
 })

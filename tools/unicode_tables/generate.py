@@ -3,9 +3,10 @@
 
 Reads the published data files of each built-in Unicode version and writes
 src/unicode/generated/unicode_<major>_<minor>_<update>.cpp, holding the packed
-tables, the eleven lookups of src/unicode/tables.hpp (eight for IDNA and NFC,
-three for the security rules) and UNICODE_VERSION, and beside it a .hpp
-declaring the tables and defining the lookups inline.
+tables, the twelve lookups of src/unicode/tables.hpp (eight for IDNA and NFC,
+three for the security rules, one for lookalike Latin letters) and
+UNICODE_VERSION, and beside it a .hpp declaring the tables and defining the
+lookups inline.
 README.md beside this script explains the packing and how to run it.
 """
 
@@ -50,6 +51,7 @@ SECURITY_RECORD_BYTES = 4
 SCRIPT_SET_BYTES = 32
 PROTOTYPE_RECORD_BYTES = 4
 SCRIPT_SET_WORDS = 4
+LATIN_LETTER_BYTES = 4
 
 U16_MAX = 0xFFFF
 U8_MAX = 0xFF
@@ -112,6 +114,15 @@ SCRIPT_ORDER = (
     "Georgian", "Gujarati", "Gurmukhi", "Hebrew", "Kannada", "Khmer", "Lao", "Malayalam",
     "Myanmar", "Oriya", "Sinhala", "Tamil", "Telugu", "Thaana", "Thai", "Tibetan",
 )
+# Latin letters that read as a plain ASCII letter with a hook, a stroke, a bar
+# or a curl added, or drawn as a small capital (ʙ, ɾ, ƈ, ᶌ, ꞑ): phishing uses
+# them for that letter, yet most have neither a canonical decomposition nor
+# a confusable prototype that leads back to it. The name gives the letter.
+# Only code points without a canonical decomposition are taken (NFD already
+# takes the others to their letter), and none below U+0080.
+LATIN_LETTER_NAME = re.compile(
+    r"^LATIN (SMALL LETTER|LETTER SMALL CAPITAL|SMALL CAPITAL LETTER)( DOTLESS)? ([A-Z])"
+    r"( WITH .+| BAR)?$")
 PSEUDO_SCRIPTS = (("Hanb", "Han_with_Bopomofo"), ("Jpan", "Japanese"), ("Kore", "Korean"))
 MAX_SCRIPTS = 64 * SCRIPT_SET_WORDS
 
@@ -180,6 +191,7 @@ class UnicodeData:
         self.nonspacing = [False] * CODE_POINTS
         self.digit = [0] * CODE_POINTS  # decimal digit value + 1, 0 for none
         self.category = {}  # general category of every code point UnicodeData.txt lists
+        self.latin_letter_base = {}  # LATIN_LETTER_NAME: code point to its ASCII letter
         self._read_unicode_data(path("UnicodeData.txt"))
 
         self.quick_check = [QUICK_CHECK["Y"]] * CODE_POINTS
@@ -374,8 +386,12 @@ class UnicodeData:
                 self.bidi[c] = bidi
                 self.digit[c] = digit
                 self.category[c] = fields[2]
-            if fields[5] and not fields[5].startswith("<"):
+            canonical = fields[5] and not fields[5].startswith("<")
+            if canonical:
                 self.decomposition[cp] = tuple(int(c, 16) for c in fields[5].split())
+            letter = LATIN_LETTER_NAME.match(name)
+            if letter is not None and cp >= 0x80 and not canonical:
+                self.latin_letter_base[cp] = letter.group(3).lower()
 
     def full_decomposition(self, cp):
         mapping = self.decomposition.get(cp)
@@ -463,6 +479,7 @@ class Tables:
         self._pack_idna(data)
         self._pack_security(data)
         self._pack_prototypes(data)
+        self._pack_latin_letters(data)
 
     def _pack_decompositions(self, data):
         numbers = [0] * CODE_POINTS
@@ -546,6 +563,11 @@ class Tables:
             numbers[cp] = len(self.prototype_records)
         check_records("confusable_prototype", self.prototype_records)
         self.prototype = TwoStage(numbers, 0, 2, U16_MAX)
+
+    def _pack_latin_letters(self, data):
+        if not data.latin_letter_base:
+            raise GeneratorError("UnicodeData.txt names no Latin letter with a hook or a stroke")
+        self.latin_letters = sorted(data.latin_letter_base.items())
 
 
 # --------------------------------------------------------------------------
@@ -644,7 +666,10 @@ def table_arrays(t, render_array):
            render_array("PrototypeRecord", "prototype_records", t.prototype_records,
                         (f"{{{o}, {n}}}" for o, n in t.prototype_records)),
            render_array("std::uint32_t", "prototype_payload", t.prototype_payload,
-                        (hexa(cp) for cp in t.prototype_payload))]
+                        (hexa(cp) for cp in t.prototype_payload)),
+           render_array("std::uint32_t", "latin_letters", t.latin_letters,
+                        (f"latin_letter({hexa(cp)}, '{letter}')"
+                         for cp, letter in t.latin_letters))]
     return out
 
 
@@ -683,6 +708,9 @@ def banner(what, version, t):
          + len(t.prototype_payload) * 4,
          f"{two_stage_summary(t.prototype)}\n{len(t.prototype_records)} records, "
          f"{len(t.prototype_payload)} code points"),
+        ("latin_letter_base", len(t.latin_letters) * LATIN_LETTER_BYTES,
+         f"{len(t.latin_letters)} code points, "
+         f"{u(t.latin_letters[0][0])}..{u(t.latin_letters[-1][0])}"),
     ]
     total = sum(size for _, size, _ in sizes)
     indent = "\n//       "
@@ -734,6 +762,7 @@ using table_layout::CompositionRecord;
 using table_layout::DecompositionRecord;
 using table_layout::IdnaRecord;
 using table_layout::JoiningRange;
+using table_layout::latin_letter;
 using table_layout::MarkRange;
 using table_layout::PrototypeRecord;
 
@@ -854,6 +883,12 @@ inline const std::uint32_t* confusable_prototype(std::uint32_t cp,
   return &prototype_payload[record.offset];
 }}
 
+inline char latin_letter_base(std::uint32_t cp) noexcept {{
+  using namespace table_data;
+  if ({outside("cp", t.latin_letters[0][0], t.latin_letters[-1][0])}) return 0;
+  return table_layout::find_latin_letter(latin_letters, {len(t.latin_letters)}, cp);
+}}
+
 }}  // namespace inline_lookups
 }}  // namespace {namespace}
 }}  // namespace ravelin
@@ -926,6 +961,10 @@ const ScriptSet& script_set(std::uint16_t index) noexcept {{
 
 const std::uint32_t* confusable_prototype(std::uint32_t cp, std::uint32_t& length) noexcept {{
   return inline_lookups::confusable_prototype(cp, length);
+}}
+
+char latin_letter_base(std::uint32_t cp) noexcept {{
+  return inline_lookups::latin_letter_base(cp);
 }}
 
 }}  // namespace {namespace}

@@ -41,7 +41,9 @@
 //   confusable_prototype     108,546
 //       two-stage, U+0022..U+2FA1F, shift 5, 6097 x 16-bit stage 1, 542 blocks of 16-bit
 //       6355 records, 9061 code points
-//   total                    446,123
+//   latin_letter_base            768
+//       192 code points, U+00F8..U+1DF2A
+//   total                    446,891
 #include <cstdint>
 
 #include "unicode/table_layout.hpp"
@@ -12884,6 +12886,73 @@ const std::uint32_t prototype_payload[9061] = {
     0x4D56u, 0x9EF9u, 0x9EFEu, 0x9F05u, 0x9F0Fu, 0x9F16u, 0x9F3Bu, 0x2A600u,
 };
 
+const std::uint32_t latin_letters[192] = {
+    latin_letter(0x00F8u, 'o'), latin_letter(0x0111u, 'd'), latin_letter(0x0127u, 'h'),
+    latin_letter(0x0131u, 'i'), latin_letter(0x0140u, 'l'), latin_letter(0x0142u, 'l'),
+    latin_letter(0x0167u, 't'), latin_letter(0x0180u, 'b'), latin_letter(0x0183u, 'b'),
+    latin_letter(0x0188u, 'c'), latin_letter(0x018Cu, 'd'), latin_letter(0x0192u, 'f'),
+    latin_letter(0x0199u, 'k'), latin_letter(0x019Au, 'l'), latin_letter(0x019Eu, 'n'),
+    latin_letter(0x01A5u, 'p'), latin_letter(0x01ABu, 't'), latin_letter(0x01ADu, 't'),
+    latin_letter(0x01B4u, 'y'), latin_letter(0x01B6u, 'z'), latin_letter(0x01E5u, 'g'),
+    latin_letter(0x0221u, 'd'), latin_letter(0x0225u, 'z'), latin_letter(0x0234u, 'l'),
+    latin_letter(0x0235u, 'n'), latin_letter(0x0236u, 't'), latin_letter(0x0237u, 'j'),
+    latin_letter(0x023Cu, 'c'), latin_letter(0x023Fu, 's'), latin_letter(0x0240u, 'z'),
+    latin_letter(0x0247u, 'e'), latin_letter(0x0249u, 'j'), latin_letter(0x024Bu, 'q'),
+    latin_letter(0x024Du, 'r'), latin_letter(0x024Fu, 'y'), latin_letter(0x0253u, 'b'),
+    latin_letter(0x0255u, 'c'), latin_letter(0x0256u, 'd'), latin_letter(0x0257u, 'd'),
+    latin_letter(0x025Fu, 'j'), latin_letter(0x0260u, 'g'), latin_letter(0x0262u, 'g'),
+    latin_letter(0x0266u, 'h'), latin_letter(0x0268u, 'i'), latin_letter(0x026Au, 'i'),
+    latin_letter(0x026Bu, 'l'), latin_letter(0x026Cu, 'l'), latin_letter(0x026Du, 'l'),
+    latin_letter(0x0271u, 'm'), latin_letter(0x0272u, 'n'), latin_letter(0x0273u, 'n'),
+    latin_letter(0x0274u, 'n'), latin_letter(0x027Cu, 'r'), latin_letter(0x027Du, 'r'),
+    latin_letter(0x027Eu, 'r'), latin_letter(0x0280u, 'r'), latin_letter(0x0282u, 's'),
+    latin_letter(0x0284u, 'j'), latin_letter(0x0288u, 't'), latin_letter(0x0289u, 'u'),
+    latin_letter(0x028Bu, 'v'), latin_letter(0x028Fu, 'y'), latin_letter(0x0290u, 'z'),
+    latin_letter(0x0291u, 'z'), latin_letter(0x0299u, 'b'), latin_letter(0x029Bu, 'g'),
+    latin_letter(0x029Cu, 'h'), latin_letter(0x029Du, 'j'), latin_letter(0x029Fu, 'l'),
+    latin_letter(0x02A0u, 'q'), latin_letter(0x1D00u, 'a'), latin_letter(0x1D04u, 'c'),
+    latin_letter(0x1D05u, 'd'), latin_letter(0x1D07u, 'e'), latin_letter(0x1D0Au, 'j'),
+    latin_letter(0x1D0Bu, 'k'), latin_letter(0x1D0Cu, 'l'), latin_letter(0x1D0Du, 'm'),
+    latin_letter(0x1D0Fu, 'o'), latin_letter(0x1D18u, 'p'), latin_letter(0x1D1Bu, 't'),
+    latin_letter(0x1D1Cu, 'u'), latin_letter(0x1D20u, 'v'), latin_letter(0x1D21u, 'w'),
+    latin_letter(0x1D22u, 'z'), latin_letter(0x1D6Cu, 'b'), latin_letter(0x1D6Du, 'd'),
+    latin_letter(0x1D6Eu, 'f'), latin_letter(0x1D6Fu, 'm'), latin_letter(0x1D70u, 'n'),
+    latin_letter(0x1D71u, 'p'), latin_letter(0x1D72u, 'r'), latin_letter(0x1D73u, 'r'),
+    latin_letter(0x1D74u, 's'), latin_letter(0x1D75u, 't'), latin_letter(0x1D76u, 'z'),
+    latin_letter(0x1D7Bu, 'i'), latin_letter(0x1D7Du, 'p'), latin_letter(0x1D7Eu, 'u'),
+    latin_letter(0x1D80u, 'b'), latin_letter(0x1D81u, 'd'), latin_letter(0x1D82u, 'f'),
+    latin_letter(0x1D83u, 'g'), latin_letter(0x1D84u, 'k'), latin_letter(0x1D85u, 'l'),
+    latin_letter(0x1D86u, 'm'), latin_letter(0x1D87u, 'n'), latin_letter(0x1D88u, 'p'),
+    latin_letter(0x1D89u, 'r'), latin_letter(0x1D8Au, 's'), latin_letter(0x1D8Cu, 'v'),
+    latin_letter(0x1D8Du, 'x'), latin_letter(0x1D8Eu, 'z'), latin_letter(0x1D8Fu, 'a'),
+    latin_letter(0x1D91u, 'd'), latin_letter(0x1D92u, 'e'), latin_letter(0x1D96u, 'i'),
+    latin_letter(0x1D99u, 'u'), latin_letter(0x1E9Au, 'a'), latin_letter(0x1EFFu, 'y'),
+    latin_letter(0x2C61u, 'l'), latin_letter(0x2C65u, 'a'), latin_letter(0x2C66u, 't'),
+    latin_letter(0x2C68u, 'h'), latin_letter(0x2C6Au, 'k'), latin_letter(0x2C6Cu, 'z'),
+    latin_letter(0x2C71u, 'v'), latin_letter(0x2C73u, 'w'), latin_letter(0x2C74u, 'v'),
+    latin_letter(0x2C78u, 'e'), latin_letter(0x2C7Au, 'o'), latin_letter(0xA730u, 'f'),
+    latin_letter(0xA731u, 's'), latin_letter(0xA741u, 'k'), latin_letter(0xA743u, 'k'),
+    latin_letter(0xA745u, 'k'), latin_letter(0xA749u, 'l'), latin_letter(0xA74Bu, 'o'),
+    latin_letter(0xA74Du, 'o'), latin_letter(0xA751u, 'p'), latin_letter(0xA753u, 'p'),
+    latin_letter(0xA755u, 'p'), latin_letter(0xA757u, 'q'), latin_letter(0xA759u, 'q'),
+    latin_letter(0xA75Fu, 'v'), latin_letter(0xA78Eu, 'l'), latin_letter(0xA791u, 'n'),
+    latin_letter(0xA793u, 'c'), latin_letter(0xA794u, 'c'), latin_letter(0xA795u, 'h'),
+    latin_letter(0xA797u, 'b'), latin_letter(0xA799u, 'f'), latin_letter(0xA7A1u, 'g'),
+    latin_letter(0xA7A3u, 'k'), latin_letter(0xA7A5u, 'n'), latin_letter(0xA7A7u, 'r'),
+    latin_letter(0xA7A9u, 's'), latin_letter(0xA7AFu, 'q'), latin_letter(0xA7B9u, 'u'),
+    latin_letter(0xA7C8u, 'd'), latin_letter(0xA7CAu, 's'), latin_letter(0xA7CDu, 's'),
+    latin_letter(0xAB34u, 'e'), latin_letter(0xAB37u, 'l'), latin_letter(0xAB38u, 'l'),
+    latin_letter(0xAB39u, 'l'), latin_letter(0xAB3Au, 'm'), latin_letter(0xAB3Bu, 'n'),
+    latin_letter(0xAB46u, 'r'), latin_letter(0xAB49u, 'r'), latin_letter(0xAB4Eu, 'u'),
+    latin_letter(0xAB52u, 'u'), latin_letter(0xAB56u, 'x'), latin_letter(0xAB57u, 'x'),
+    latin_letter(0xAB58u, 'x'), latin_letter(0xAB59u, 'x'), latin_letter(0xAB5Au, 'y'),
+    latin_letter(0x1DF04u, 'l'), latin_letter(0x1DF09u, 't'), latin_letter(0x1DF11u, 'l'),
+    latin_letter(0x1DF13u, 'l'), latin_letter(0x1DF16u, 'r'), latin_letter(0x1DF1Au, 'i'),
+    latin_letter(0x1DF1Bu, 'o'), latin_letter(0x1DF1Du, 'c'), latin_letter(0x1DF1Eu, 's'),
+    latin_letter(0x1DF25u, 'd'), latin_letter(0x1DF26u, 'l'), latin_letter(0x1DF27u, 'n'),
+    latin_letter(0x1DF28u, 'r'), latin_letter(0x1DF29u, 's'), latin_letter(0x1DF2Au, 't'),
+};
+
 }  // namespace table_data
 
 const char UNICODE_VERSION[] = "16.0.0";
@@ -12931,6 +13000,10 @@ const ScriptSet& script_set(std::uint16_t index) noexcept {
 
 const std::uint32_t* confusable_prototype(std::uint32_t cp, std::uint32_t& length) noexcept {
   return inline_lookups::confusable_prototype(cp, length);
+}
+
+char latin_letter_base(std::uint32_t cp) noexcept {
+  return inline_lookups::latin_letter_base(cp);
 }
 
 }  // namespace u16

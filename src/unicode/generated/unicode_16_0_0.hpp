@@ -41,7 +41,9 @@
 //   confusable_prototype     108,546
 //       two-stage, U+0022..U+2FA1F, shift 5, 6097 x 16-bit stage 1, 542 blocks of 16-bit
 //       6355 records, 9061 code points
-//   total                    446,123
+//   latin_letter_base            768
+//       192 code points, U+00F8..U+1DF2A
+//   total                    446,891
 #pragma once
 
 #include <cstdint>
@@ -57,6 +59,7 @@ using table_layout::CompositionRecord;
 using table_layout::DecompositionRecord;
 using table_layout::IdnaRecord;
 using table_layout::JoiningRange;
+using table_layout::latin_letter;
 using table_layout::MarkRange;
 using table_layout::PrototypeRecord;
 
@@ -88,6 +91,7 @@ extern const std::uint16_t prototype_stage1[6097];
 extern const std::uint16_t prototype_stage2[17344];
 extern const PrototypeRecord prototype_records[6355];
 extern const std::uint32_t prototype_payload[9061];
+extern const std::uint32_t latin_letters[192];
 
 }  // namespace table_data
 
@@ -201,6 +205,12 @@ inline const std::uint32_t* confusable_prototype(std::uint32_t cp,
   const PrototypeRecord& record = prototype_records[number - 1];
   length = record.length;
   return &prototype_payload[record.offset];
+}
+
+inline char latin_letter_base(std::uint32_t cp) noexcept {
+  using namespace table_data;
+  if (cp - 0x00F8u > 0x1DF2Au - 0x00F8u) return 0;
+  return table_layout::find_latin_letter(latin_letters, 192, cp);
 }
 
 }  // namespace inline_lookups
