@@ -478,9 +478,12 @@ struct LookalikeIndex::Impl {
     }
   }
 
+  // Hashes text and text less each character as keys of deletions, into
+  // deleted, and fetches their filter words; false when no key is as long.
+  bool hash_deletions(std::string_view text) const;
   // The first target (below best) of deletions whose label is one edit from
-  // label or whose fold is one edit from fold: text (the label or the fold)
-  // itself and text less each character looked up.
+  // label or whose fold is one edit from fold, by the keys hash_deletions
+  // made of text (the label or the fold).
   std::uint32_t first_typo(std::string_view text, std::string_view label, std::string_view fold,
                            std::uint32_t best) const;
 
@@ -566,19 +569,10 @@ LookalikeMatch LookalikeIndex::match(const char* text, std::size_t size) const {
   return impl_->match(text, size);
 }
 
-std::uint32_t LookalikeIndex::Impl::first_typo(std::string_view text, std::string_view label,
-                                               std::string_view fold, std::uint32_t best) const {
-  const KeyIndex& keys = deletions;
+bool LookalikeIndex::Impl::hash_deletions(std::string_view text) const {
+  deleted.clear();
   // Neither text nor text less a character is as long as the shortest key.
-  if (text.size() < shortest_deletion) return best;
-  auto consider = [&](std::pair<const std::uint32_t*, const std::uint32_t*> list) {
-    for (const std::uint32_t* target = list.first; target != list.second; ++target) {
-      if (*target >= best) break;
-      if (one_edit_apart(label, labels[*target]) || one_edit_apart(fold, folded[*target])) {
-        best = *target;
-      }
-    }
-  };
+  if (text.size() < shortest_deletion) return false;
   // prefix[i] is the polynomial of text[0, i), suffix[i] that of
   // text[i, end), power[i] the base to the i: the key of text less a
   // character is hashed from them without being written out.
@@ -596,26 +590,33 @@ std::uint32_t LookalikeIndex::Impl::first_typo(std::string_view text, std::strin
   for (std::size_t i = n; i-- > 0;) {
     suffix[i] = suffix[i + 1] + (static_cast<unsigned char>(text[i]) + 1) * power[n - 1 - i];
   }
-  // The hashes first, each with its filter word fetched, then the lookups.
-  deleted.clear();
-  const std::uint64_t whole = hash_mix(prefix[n]);
-  keys.prefetch(whole);
+  deleted.push_back(Deletion{hash_mix(prefix[n]), 0, 0});
+  deletions.prefetch(deleted.back().hash);
   std::size_t previous = 0;
   for (std::size_t i = 0; i < n; i += char_size(text, i)) {
     const std::size_t size = char_size(text, i);
     const bool repeats = i > 0 && text.compare(previous, i - previous, text, i, size) == 0;
     previous = i;
     if (repeats) continue;
-    const std::uint64_t hash = hash_mix(prefix[i] * power[n - i - size] + suffix[i + size]);
-    keys.prefetch(hash);
-    deleted.push_back(Deletion{hash, i, size});
+    deleted.push_back(Deletion{hash_mix(prefix[i] * power[n - i - size] + suffix[i + size]), i, size});
+    deletions.prefetch(deleted.back().hash);
   }
-  consider(keys.find_hashed(whole, n, [&](std::string_view stored) { return stored == text; }));
+  return true;
+}
+
+std::uint32_t LookalikeIndex::Impl::first_typo(std::string_view text, std::string_view label,
+                                               std::string_view fold, std::uint32_t best) const {
   for (const Deletion& d : deleted) {
-    consider(keys.find_hashed(d.hash, n - d.size, [&](std::string_view stored) {
+    const auto list = deletions.find_hashed(d.hash, text.size() - d.size, [&](std::string_view stored) {
       return stored.substr(0, d.at) == text.substr(0, d.at) &&
              stored.substr(d.at) == text.substr(d.at + d.size);
-    }));
+    });
+    for (const std::uint32_t* target = list.first; target != list.second; ++target) {
+      if (*target >= best) break;
+      if (one_edit_apart(label, labels[*target]) || one_edit_apart(fold, folded[*target])) {
+        best = *target;
+      }
+    }
   }
   return best;
 }
@@ -627,8 +628,20 @@ LookalikeMatch LookalikeIndex::Impl::match(const char* text, std::size_t size) c
                                              UnknownSuffix::implicit, ascii, &unicode);
   SitePieces host;
   if (!site_pieces(outcome, ascii, unicode, host)) return result;
-  if (sites.contains(host.site)) return result;
   const std::string_view label = host.label;
+  // A host's lookups mostly miss the cache: their hashes come first, each
+  // with its filter word fetched, so that the reads overlap.
+  const std::uint64_t site_hash = key_hash(host.site);
+  sites.prefetch(site_hash);
+  const std::uint64_t label_hash = key_hash(label);
+  const bool own_fold = is_own_fold(label);
+  if (own_fold) {
+    skeletons.prefetch(label_hash);
+    folds.prefetch(label_hash);
+  }
+  by_label.prefetch(label_hash);
+  const bool typo_keys = wants(LookalikeKind::typo) && hash_deletions(label);
+  if (sites.find(host.site, site_hash).first != nullptr) return result;
 
   auto found = [&](std::uint32_t target, LookalikeKind kind) {
     result.found = true;
@@ -651,8 +664,6 @@ LookalikeMatch LookalikeIndex::Impl::match(const char* text, std::size_t size) c
 
   // Most labels are their own skeleton and fold: then one hash serves the
   // lookups of all three.
-  const std::uint64_t label_hash = key_hash(label);
-  const bool own_fold = is_own_fold(label);
   std::string_view skeleton_key = label, fold_key = label;
   const bool folding = wants(LookalikeKind::homograph) || wants(LookalikeKind::diacritic) ||
                        wants(LookalikeKind::typo);
@@ -676,8 +687,10 @@ LookalikeMatch LookalikeIndex::Impl::match(const char* text, std::size_t size) c
     std::uint32_t best = no_target;
     // One edit between the folds as well: a lookalike character and a typo
     // at once (paypa1l.com), or a character no skeleton maps.
-    best = first_typo(label, label, fold_key, best);
-    if (fold_key != label) best = first_typo(fold_key, label, fold_key, best);
+    if (typo_keys) best = first_typo(label, label, fold_key, best);
+    if (fold_key != label && hash_deletions(fold_key)) {
+      best = first_typo(fold_key, label, fold_key, best);
+    }
     // A dot added: the label joined to the subdomain's last labels.
     std::string_view rest = host.subdomain;
     joined.assign(label);
