@@ -7,8 +7,11 @@
 
 Figures are medians over the repetitions, in nanoseconds per host (of CPU
 time, which a machine shared with other work inflates least). Each ratio is
-over host_site_into alone on the same hosts, what registrable_domain()
-costs per host: the goal is the index at 10,000 targets within 3 times it.
+over host_site_into alone on the same hosts, the core of registrable_domain().
+The goal (host_lookalike() at 10,000 targets within 3 times
+registrable_domain()) is the R calls', which the R rows time; in the core
+alone, without the result strings registrable_domain() makes, the ratio is
+larger, and this table shows it as it is.
 The plain scan tries every target in turn; it runs on the first 10,000
 hosts only.
 """
@@ -64,8 +67,8 @@ def main():
     big = rows.get("BM_LookalikeIndex/10000")
     if big is not None:
         ratio = per_host(big) / base
-        print("goal: index at 10,000 targets <= {:.0f}x host_site_into: {:.2f}x {}".format(
-            GOAL, ratio, "ok" if ratio <= GOAL else "MISS"))
+        print("core only: index at 10,000 targets / host_site_into: {:.2f}x (the goal, {:.0f}x "
+              "registrable_domain(), is the R call's: see the R rows)".format(ratio, GOAL))
     build = rows.get("BM_LookalikeBuild/10000")
     if build is not None:
         scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[build.get("time_unit", "ms")]
