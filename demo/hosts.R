@@ -92,3 +92,13 @@ per_site <- sort(table(registrable_domain(log_hosts, form = "unicode"), useNA = 
                  decreasing = TRUE)
 print(data.frame(site = names(per_site), hosts = as.vector(per_site), stringsAsFactors = FALSE),
       right = FALSE)
+
+# Which hosts of a log imitate the sites a bank protects, and how: one call,
+# the targets indexed once; the brands' own hosts never match.
+brands <- c("paypal.com", "wellsfargo.com", "chase.com", "amazon.com", "amazon.de")
+seen <- c("www.paypal.com", "secure.chase.com", "www.amazon.de", "www.bbc.co.uk",
+          "\u0440\u0430\u0443\u0440\u0430l.com", "\u1e89ellsfargo.com", "chasse.com",
+          "pay.pal.com", "amazon.co", "paypal.com.secure-check.net", "paypal-login.com",
+          "paypalcom.net", "mail.example.org")
+cat("\nLookalikes of", paste(brands, collapse = ", "), "in a log:\n")
+print(host_lookalike(seen, brands), right = FALSE)
