@@ -350,6 +350,7 @@ struct LookalikeIndex::Impl {
   // Each target's registrable label and suffix (ASCII) and label's fold,
   // by index.
   std::vector<std::string> labels, suffixes, folded;
+  std::vector<bool> fold_is_label;
   KeyIndex sites;           // registrable domain
   KeyIndex by_label;        // registrable label
   KeyIndex skeletons;       // skeleton of the Unicode label, in lower case
@@ -529,6 +530,7 @@ LookalikeIndex::LookalikeIndex(const std::vector<std::string>& targets,
     d.skeletons.add(skeleton, index);
     d.folds.add(fold, index);
     d.folded.push_back(fold);
+    d.fold_is_label.push_back(fold == pieces.label);
     if (d.distinct(pieces.label)) {
       d.add_deletions(pieces.label, index);
       if (fold != pieces.label) d.add_deletions(fold, index);
@@ -606,6 +608,9 @@ bool LookalikeIndex::Impl::hash_deletions(std::string_view text) const {
 
 std::uint32_t LookalikeIndex::Impl::first_typo(std::string_view text, std::string_view label,
                                                std::string_view fold, std::uint32_t best) const {
+  // When both the host's and a target's fold are their labels, the label's
+  // check is the fold's too.
+  const bool own_fold = fold == label;
   for (const Deletion& d : deleted) {
     const auto list = deletions.find_hashed(d.hash, text.size() - d.size, [&](std::string_view stored) {
       return stored.substr(0, d.at) == text.substr(0, d.at) &&
@@ -613,7 +618,8 @@ std::uint32_t LookalikeIndex::Impl::first_typo(std::string_view text, std::strin
     });
     for (const std::uint32_t* target = list.first; target != list.second; ++target) {
       if (*target >= best) break;
-      if (one_edit_apart(label, labels[*target]) || one_edit_apart(fold, folded[*target])) {
+      if (one_edit_apart(label, labels[*target]) ||
+          (!(own_fold && fold_is_label[*target]) && one_edit_apart(fold, folded[*target]))) {
         best = *target;
       }
     }
