@@ -85,7 +85,9 @@
 #' @param targets A character vector of the sites to protect, in any form
 #'   (see "How hosts and targets are read"). Each must have a registrable
 #'   domain: an `NA`, a rejected host, an IP address or a public suffix is an
-#'   error that names it.
+#'   error that names it. List every site of a brand (`amazon.com`,
+#'   `amazon.de`, `amazon.co.jp`): its own sites under other suffixes are
+#'   otherwise reported as `"suffix"` imitations of the one given.
 #' @param kinds The kinds to look for, any of `"homograph"`, `"diacritic"`,
 #'   `"typo"`, `"suffix"`, `"embedded"` and `"combo"` (all by default); a
 #'   host that matches only kinds left out has no target.

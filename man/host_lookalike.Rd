@@ -28,7 +28,9 @@ takes.}
 \item{targets}{A character vector of the sites to protect, in any form
 (see "How hosts and targets are read"). Each must have a registrable
 domain: an \code{NA}, a rejected host, an IP address or a public suffix is an
-error that names it.}
+error that names it. List every site of a brand (\code{amazon.com},
+\code{amazon.de}, \code{amazon.co.jp}): its own sites under other suffixes are
+otherwise reported as \code{"suffix"} imitations of the one given.}
 
 \item{kinds}{The kinds to look for, any of \code{"homograph"}, \code{"diacritic"},
 \code{"typo"}, \code{"suffix"}, \code{"embedded"} and \code{"combo"} (all by default); a
